@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts a program.
+#   scripts/run.sh                    singlegauss
+#   scripts/run.sh stripegauss [N]    stripegauss on N processes (default: the number of cores)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-singlegauss}
+bash scripts/build.sh >/dev/null
+case "$program" in
+  singlegauss) exec ./build/serial/singlegauss ;;
+  *) echo "unknown program: $program (singlegauss or stripegauss)" >&2; exit 2 ;;
+esac

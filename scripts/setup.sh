@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs with apt-get whatever the build and the tests need and the machine
+# lacks; does nothing (quickly) when everything is there.
+set -euo pipefail
+
+packages=(cmake make g++ libgtest-dev mpich libmpich-dev)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,42 @@
+#include "SerialRun.h"
+
+#include <cstdio>
+#include <new>
+
+#include "OrderInput.h"
+#include "TestSystem.h"
+
+double SerialRunBytes(int Size) {
+  double Order = Size;
+  return sizeof(double) * (Order * Order + 2 * Order) + sizeof(int) * 2 * Order;
+}
+
+void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* Size) {
+  *pMatrix = *pVector = *pResult = nullptr;
+  printf("\nEnter size: ");
+  fflush(stdout);
+  *Size = ReadSystemOrder();
+  if (*Size < 0 || !FitsInMemory(SerialRunBytes(*Size), *Size)) {
+    *Size = -1;
+    return;
+  }
+  // The order is at most MaxOrder, so the element count fits in an int.
+  *pMatrix = new (std::nothrow) double[*Size * *Size];
+  *pVector = new (std::nothrow) double[*Size];
+  *pResult = new (std::nothrow) double[*Size];
+  if (*pMatrix == nullptr || *pVector == nullptr || *pResult == nullptr) {
+    fprintf(stderr, "Error: the memory for a system of size %d could not be allocated; choose a smaller size.\n",
+            *Size);
+    ReleaseSerialRun(*pMatrix, *pVector, *pResult);
+    *pMatrix = *pVector = *pResult = nullptr;
+    *Size = -1;
+    return;
+  }
+  FillRandomSystem(*pMatrix, *pVector, *Size);
+}
+
+void ReleaseSerialRun(double* pMatrix, double* pVector, double* pResult) {
+  delete[] pMatrix;
+  delete[] pVector;
+  delete[] pResult;
+}

@@ -1,0 +1,29 @@
+#ifndef GAUSS_SERIAL_SOLVE_H
+#define GAUSS_SERIAL_SOLVE_H
+
+// Pivot bookkeeping of the serial solve, valid only inside SolveSerial:
+// pRowOfIter[k] is the pivot row of iteration k, pIterOfRow[r] the iteration
+// at which row r served, -1 while it has not.
+extern int* pRowOfIter;
+extern int* pIterOfRow;
+
+// Solves pMatrix * x = pVector in place by elimination with partial pivoting,
+// rows never moved, and stores x_k in pResult[k]. Returns -1, or the first
+// column in which no row was left with a nonzero entry (a singular system;
+// pResult is then not written).
+int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size);
+
+// Forward elimination over all columns; returns -1 or the column without a
+// pivot, where it stops.
+int EliminateForward(double* pMatrix, double* pVector, int Size);
+
+// The pivot row of column Iter among the available rows, or -1.
+int SelectPivotRow(double* pMatrix, int Size, int Iter);
+
+// Eliminates column Iter from every available row with row PivotRow.
+void EliminateColumn(double* pMatrix, double* pVector, int PivotRow, int Iter, int Size);
+
+// Solves for x in the order of pRowOfIter, from the last iteration down.
+void SubstituteBackward(double* pMatrix, double* pVector, double* pResult, int Size);
+
+#endif

@@ -1,0 +1,62 @@
+#include "Platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <termios.h>
+#include <unistd.h>
+
+unsigned int GetTickCount() {
+  timespec Now;
+  clock_gettime(CLOCK_MONOTONIC, &Now);
+  unsigned long long Milliseconds =
+      static_cast<unsigned long long>(Now.tv_sec) * 1000ull + static_cast<unsigned long long>(Now.tv_nsec) / 1000000ull;
+  return static_cast<unsigned int>(Milliseconds);
+}
+
+bool IsTerminalInput() { return isatty(STDIN_FILENO) == 1; }
+
+namespace {
+termios SavedTerminalMode;
+const int RestoredSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// Puts the terminal back before the signal's default action ends the process.
+extern "C" void RestoreTerminalAndRaise(int Signal) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminalMode);
+  signal(Signal, SIG_DFL);
+  raise(Signal);
+}
+
+void WaitForTerminalKey() {
+  if (tcgetattr(STDIN_FILENO, &SavedTerminalMode) != 0) return;
+  struct sigaction Restore = {};
+  struct sigaction Previous[sizeof RestoredSignals / sizeof RestoredSignals[0]];
+  Restore.sa_handler = RestoreTerminalAndRaise;
+  sigemptyset(&Restore.sa_mask);
+  for (unsigned i = 0; i < sizeof RestoredSignals / sizeof RestoredSignals[0]; i++)
+    sigaction(RestoredSignals[i], &Restore, &Previous[i]);
+
+  termios KeyMode = SavedTerminalMode;
+  KeyMode.c_lflag &= ~(ICANON | ECHO);
+  KeyMode.c_cc[VMIN] = 1;
+  KeyMode.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &KeyMode);
+  char Key;
+  while (read(STDIN_FILENO, &Key, 1) < 0 && errno == EINTR) {
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminalMode);
+
+  for (unsigned i = 0; i < sizeof RestoredSignals / sizeof RestoredSignals[0]; i++)
+    sigaction(RestoredSignals[i], &Previous[i], nullptr);
+}
+}  // namespace
+
+void WaitForKey() {
+  fflush(stdout);
+  if (IsTerminalInput()) {
+    WaitForTerminalKey();
+  } else {
+    getchar();
+  }
+}

@@ -1,0 +1,16 @@
+#ifndef GAUSS_PLATFORM_H
+#define GAUSS_PLATFORM_H
+
+// Milliseconds of a monotonic clock as an unsigned 32-bit count, which wraps
+// after about 49.7 days.
+unsigned int GetTickCount();
+
+// True when standard input is a terminal.
+bool IsTerminalInput();
+
+// Waits for one key press. On a terminal: reads one key without echo and
+// restores the terminal's mode afterwards, also when a signal ends the wait.
+// Otherwise: consumes one character of standard input, or returns at its end.
+void WaitForKey();
+
+#endif
