@@ -1,0 +1,38 @@
+#include "LiteralElimination.h"
+
+#include <cmath>
+
+int SolveLiteral(double* pMatrix, double* pVector, double* pResult, int Size, int* pRowOfIter, int* pIterOfRow) {
+  auto A = [&](int r, int j) -> double& { return pMatrix[static_cast<long long>(r) * Size + j]; };
+  for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
+  for (int k = 0; k < Size; k++) {
+    int PivotRow = -1;
+    double Largest = 0.0;
+    for (int r = 0; r < Size; r++) {
+      if (pIterOfRow[r] == -1 && fabs(A(r, k)) > Largest) {
+        PivotRow = r;
+        Largest = fabs(A(r, k));
+      }
+    }
+    if (PivotRow == -1) return k;
+    pRowOfIter[k] = PivotRow;
+    pIterOfRow[PivotRow] = k;
+    double Pivot = A(PivotRow, k);
+    for (int r = 0; r < Size; r++) {
+      if (pIterOfRow[r] != -1) continue;
+      double f = A(r, k) / Pivot;
+      for (int j = k; j < Size; j++) A(r, j) = std::fma(-f, A(PivotRow, j), A(r, j));
+      pVector[r] = std::fma(-f, pVector[PivotRow], pVector[r]);
+    }
+  }
+  for (int i = Size - 1; i >= 0; i--) {
+    int r = pRowOfIter[i];
+    pResult[i] = pVector[r] / A(r, i);
+    for (int j = 0; j < i; j++) {
+      int s = pRowOfIter[j];
+      pVector[s] = std::fma(-A(s, i), pResult[i], pVector[s]);
+      A(s, i) = 0.0;
+    }
+  }
+  return -1;
+}

@@ -1,0 +1,98 @@
+#include "ProgramRunner.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input, double TimeoutSeconds,
+                      const std::vector<std::string>& Environment) {
+  int InPipe[2], OutPipe[2], ErrPipe[2];
+  if (pipe(InPipe) != 0 || pipe(OutPipe) != 0 || pipe(ErrPipe) != 0) abort();
+  pid_t Child = fork();
+  if (Child == 0) {
+    setpgid(0, 0);
+    dup2(InPipe[0], STDIN_FILENO);
+    dup2(OutPipe[1], STDOUT_FILENO);
+    dup2(ErrPipe[1], STDERR_FILENO);
+    for (int Fd : {InPipe[0], InPipe[1], OutPipe[0], OutPipe[1], ErrPipe[0], ErrPipe[1]}) close(Fd);
+    for (const std::string& Entry : Environment) putenv(strdup(Entry.c_str()));
+    std::vector<char*> Argv;
+    for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
+    Argv.push_back(nullptr);
+    execvp(Argv[0], Argv.data());
+    _exit(127);
+  }
+  setpgid(Child, Child);
+  close(InPipe[0]);
+  close(OutPipe[1]);
+  close(ErrPipe[1]);
+  signal(SIGPIPE, SIG_IGN);
+  if (!Input.empty() && write(InPipe[1], Input.data(), Input.size()) < 0) {
+  }
+  close(InPipe[1]);
+
+  ProgramRun Run;
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds);
+  pollfd Streams[2] = {{OutPipe[0], POLLIN, 0}, {ErrPipe[0], POLLIN, 0}};
+  std::string* pTargets[2] = {&Run.Output, &Run.Errors};
+  int OpenStreams = 2;
+  while (OpenStreams > 0) {
+    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+    if (Left.count() <= 0) {
+      Run.TimedOut = true;
+      kill(-Child, SIGKILL);
+      break;
+    }
+    if (poll(Streams, 2, static_cast<int>(Left.count())) < 0 && errno != EINTR) break;
+    for (int s = 0; s < 2; s++) {
+      if (Streams[s].fd < 0 || Streams[s].revents == 0) continue;
+      char Buffer[65536];
+      ssize_t Count = read(Streams[s].fd, Buffer, sizeof Buffer);
+      if (Count > 0) {
+        pTargets[s]->append(Buffer, Count);
+      } else {
+        close(Streams[s].fd);
+        Streams[s].fd = -1;
+        OpenStreams--;
+      }
+    }
+  }
+  for (pollfd& Stream : Streams)
+    if (Stream.fd >= 0) close(Stream.fd);
+  int Status = 0;
+  if (Run.TimedOut) {
+    waitpid(Child, &Status, 0);
+  } else {
+    // Streams closed; give the process the rest of the time limit to exit.
+    while (waitpid(Child, &Status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > Deadline) {
+        Run.TimedOut = true;
+        kill(-Child, SIGKILL);
+        waitpid(Child, &Status, 0);
+        break;
+      }
+      usleep(2000);
+    }
+  }
+  // Nothing of the run may outlive it.
+  kill(-Child, SIGKILL);
+  if (!Run.TimedOut && WIFEXITED(Status)) Run.ExitStatus = WEXITSTATUS(Status);
+  return Run;
+}
+
+std::vector<std::string> SplitLines(const std::string& Text) {
+  std::vector<std::string> Lines;
+  size_t Start = 0;
+  while (Start < Text.size()) {
+    size_t End = Text.find('\n', Start);
+    if (End == std::string::npos) End = Text.size();
+    Lines.push_back(Text.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Lines;
+}
