@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadReply{"OnlyBlanks", "  \n\n", "end of input"}, BadReply{"Negative", "-5\n", "-5 is negative"},
                     BadReply{"SquareBeyondInt", "46341\n", "46341 is too large"},
                     BadReply{"BeyondLongLong", "99999999999999999999999\n", "too large"},
-                    BadReply{"BeyondMemory", "20000\n", "more than the", true}),
+                    BadReply{"BeyondMemory", "20000\n", "more than the", true},
+                    BadReply{"LargestOrderBeyondMemory", "46340\n", "more than the", true}),
     [](const testing::TestParamInfo<BadReply>& Info) { return Info.param.pName; });
 
 TEST(SingleGaussRun, AcceptsWhatScanfDecimalAccepts) {
