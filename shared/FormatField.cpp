@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+// The fields are put together in 64-bit words, written in memory order.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "FormatField assumes a little-endian machine");
+
 namespace {
 const char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324"
@@ -55,7 +58,8 @@ char* FormatField(char* pOut, double Value) {
     const uint64_t Unit = uint64_t{1} << ScaledShift;
     Decimals = Scaled >> ScaledShift;
     const uint64_t TwiceRest = (Scaled & (Unit - 1)) * 2;
-    Decimals += TwiceRest > Unit || (TwiceRest == Unit && (Decimals & 1) != 0);
+    // Bitwise, not ||: the outcome is random, and a branch on it would mostly mispredict.
+    Decimals += static_cast<uint64_t>(TwiceRest > Unit) | (static_cast<uint64_t>(TwiceRest == Unit) & Decimals);
     if (Decimals == 10000) {
       Decimals = 0;
       IntPart++;
@@ -64,21 +68,34 @@ char* FormatField(char* pOut, double Value) {
     Decimals = (Fraction * 10000) >> Shift;  // Fraction / 2^Shift has at most 4 decimals
   }
 
-  const char* pDecimalsHigh = DigitPairs + 2 * (Decimals / 100);
-  const char* pDecimalsLow = DigitPairs + 2 * (Decimals % 100);
-  if (IntPart < (Negative ? 10u : 100u)) {
-    // The common field, exactly 8 characters: " d.dddd ", "dd.dddd " or "-d.dddd ".
-    const char* pIntDigits = DigitPairs + 2 * IntPart;
-    pOut[0] = Negative ? '-' : (IntPart >= 10 ? pIntDigits[0] : ' ');
-    pOut[1] = pIntDigits[1];
-    pOut[2] = '.';
-    memcpy(pOut + 3, pDecimalsHigh, 2);
-    memcpy(pOut + 5, pDecimalsLow, 2);
-    pOut[7] = ' ';
-    return pOut + 8;
+  uint16_t DecimalsHigh, DecimalsLow;
+  memcpy(&DecimalsHigh, DigitPairs + 2 * (Decimals / 100), 2);
+  memcpy(&DecimalsLow, DigitPairs + 2 * (Decimals % 100), 2);
+  // ".dddd " and two spare bytes, in memory order.
+  const uint64_t DecimalsText =
+      '.' | uint64_t{DecimalsHigh} << 8 | uint64_t{DecimalsLow} << 24 | uint64_t{' '} << 40;
+
+  if (IntPart < 10000) {
+    // Sign, digits and padding are put together without branches, since the
+    // sign and the digit count of eliminated values change from field to
+    // field: the last DigitCount of four digits, the sign before them, and a
+    // blank before " d" to fill the width of 7.
+    uint16_t IntHigh, IntLow;
+    memcpy(&IntHigh, DigitPairs + 2 * (IntPart / 100), 2);
+    memcpy(&IntLow, DigitPairs + 2 * (IntPart % 100), 2);
+    const int DigitCount = 1 + (IntPart >= 10) + (IntPart >= 100) + (IntPart >= 1000);
+    uint64_t Prefix = (IntHigh | uint64_t{IntLow} << 16) >> (8 * (4 - DigitCount));
+    Prefix = Prefix << (8 * Negative) | (uint64_t{'-'} & (0 - uint64_t{Negative}));
+    int PrefixLength = DigitCount + Negative;
+    const bool Padded = PrefixLength < 2;
+    Prefix = Prefix << (8 * Padded) | (uint64_t{' '} & (0 - uint64_t{Padded}));
+    PrefixLength += Padded;
+    memcpy(pOut, &Prefix, sizeof Prefix);
+    memcpy(pOut + PrefixLength, &DecimalsText, sizeof DecimalsText);
+    return pOut + PrefixLength + 6;
   }
 
-  // Wider: at least 8 characters before the blank, so no padding.
+  // Five digits and more: at least 8 characters before the blank, no padding.
   char Digits[20];
   int DigitCount = 0;
   do {
@@ -87,10 +104,6 @@ char* FormatField(char* pOut, double Value) {
   } while (IntPart != 0);
   if (Negative) *pOut++ = '-';
   memcpy(pOut, Digits + sizeof Digits - DigitCount, DigitCount);
-  pOut += DigitCount;
-  pOut[0] = '.';
-  memcpy(pOut + 1, pDecimalsHigh, 2);
-  memcpy(pOut + 3, pDecimalsLow, 2);
-  pOut[5] = ' ';
-  return pOut + 6;
+  memcpy(pOut + DigitCount, &DecimalsText, sizeof DecimalsText);
+  return pOut + DigitCount + 6;
 }

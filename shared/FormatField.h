@@ -7,7 +7,8 @@ constexpr int FieldCapacity = 1 + 309 + 1 + 4 + 1;
 
 // Writes Value into pOut exactly as printf("%7.4f ", Value) prints it in the
 // C locale, and returns the end of the field (no terminating zero). pOut
-// must have room for FieldCapacity characters.
+// must have room for FieldCapacity characters; those after the field may be
+// overwritten.
 char* FormatField(char* pOut, double Value);
 
 #endif

@@ -48,11 +48,17 @@ void MakeRoom(OutputText& Text) {
   if (Text.Buffer.size() - Text.Used <= FieldCapacity) Text.Buffer.resize(2 * Text.Buffer.size());
 }
 
-// Appends Count fields to the open line.
+// Appends Count fields to the open line, in batches that surely fit, so
+// that the inner loop keeps its pointer in a register.
 void AppendFields(OutputText& Text, const double* pValues, int Count) {
-  for (int j = 0; j < Count; j++) {
+  int j = 0;
+  while (j < Count) {
     MakeRoom(Text);
-    Text.Used = static_cast<size_t>(FormatField(Text.Buffer.data() + Text.Used, pValues[j]) - Text.Buffer.data());
+    const size_t Fitting = (Text.Buffer.size() - Text.Used) / FieldCapacity;
+    const int BatchEnd = Count - j > static_cast<int>(Fitting) ? j + static_cast<int>(Fitting) : Count;
+    char* pOut = Text.Buffer.data() + Text.Used;
+    for (; j < BatchEnd; j++) pOut = FormatField(pOut, pValues[j]);
+    Text.Used = static_cast<size_t>(pOut - Text.Buffer.data());
   }
 }
 }  // namespace

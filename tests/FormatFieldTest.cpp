@@ -95,6 +95,16 @@ TEST(FormatField, PrintsTheDocumentedFields) {
   }
 }
 
+TEST(FormatField, WritesWithinFieldCapacity) {
+  for (double Value : {0.0, -9999.99995, 12345.678, -9007199254740991.0, 1e300, -DBL_MAX, -QuietNaN}) {
+    char Text[FieldCapacity + 64];
+    memset(Text, '#', sizeof Text);
+    char* pEnd = FormatField(Text, Value);
+    EXPECT_EQ(std::string(Text, pEnd), Printed(Value));
+    EXPECT_EQ(std::string(Text + FieldCapacity, 64), std::string(64, '#')) << std::hexfloat << Value;
+  }
+}
+
 TEST(FormatField, MatchesPrintfOnEdgeCases) {
   std::vector<double> Boundaries = {
       0.0, DBL_MIN, DBL_TRUE_MIN, 2 * DBL_TRUE_MIN, DBL_MAX,
