@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,13 +13,19 @@ namespace {
 // twice the size holds a row of MaxOrder common fields (about 417 KB) whole.
 constexpr size_t ChunkSize = size_t{1} << 19;
 
-// Writes Count bytes to standard output; a write cut short by a signal or a
-// full pipe goes on with the rest.
+// Writes Count bytes to standard output. A write cut short goes on with the
+// rest; on a non-blocking descriptor that the reader has let fill up, it
+// waits until there is room again, so that nothing is lost.
 void WriteText(const char* pText, size_t Count) {
   while (Count > 0) {
     ssize_t Written = write(STDOUT_FILENO, pText, Count);
     if (Written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd Writable = {STDOUT_FILENO, POLLOUT, 0};
+        poll(&Writable, 1, -1);
+        continue;
+      }
       return;
     }
     pText += Written;

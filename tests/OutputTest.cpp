@@ -2,10 +2,12 @@
 // and the write calls that carry it (whole lines, nothing left behind).
 #include <cfloat>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -160,4 +162,33 @@ TEST(OutputVector, WritesItsLineAtOnce) {
     EXPECT_TRUE(Text == PrintedFields(Vector.data(), static_cast<int>(Vector.size()))) << Value;
     EXPECT_EQ(Writes.size(), 1u) << Value;
   }
+}
+
+TEST(OutputMatrix, WaitsForRoomOnANonBlockingPipe) {
+  // A reader slower than the writer fills the pipe; no text may be dropped.
+  const int RowCount = 2000, ColCount = 200;
+  std::vector<double> Matrix(static_cast<size_t>(RowCount) * ColCount);
+  for (size_t k = 0; k < Matrix.size(); k++) Matrix[k] = static_cast<double>(k % 32768) / 1000.0 - 10.0;
+  int Pipe[2];
+  ASSERT_EQ(pipe(Pipe), 0);
+  fcntl(Pipe[1], F_SETFL, O_NONBLOCK);
+  std::string Received;
+  std::thread Reader([&] {
+    char Block[4096];
+    ssize_t Count;
+    while ((Count = read(Pipe[0], Block, sizeof Block)) > 0) {
+      Received.append(Block, static_cast<size_t>(Count));
+      usleep(50);
+    }
+  });
+  fflush(stdout);
+  int SavedStdout = dup(STDOUT_FILENO);
+  dup2(Pipe[1], STDOUT_FILENO);
+  close(Pipe[1]);
+  OutputMatrix(Matrix.data(), RowCount, ColCount);
+  dup2(SavedStdout, STDOUT_FILENO);  // closes the last write end: the reader sees the end
+  close(SavedStdout);
+  Reader.join();
+  close(Pipe[0]);
+  EXPECT_TRUE(Received == PrintedMatrix(Matrix, RowCount, ColCount)) << Received.size() << " bytes received";
 }
