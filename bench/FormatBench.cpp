@@ -66,7 +66,10 @@ double CommonShare(const std::vector<double>& Values) {
   return 100.0 * static_cast<double>(Common) / static_cast<double>(Values.size());
 }
 
-void ReportValueSet(const char* pName, const std::vector<double>& Values, int Order) {
+// Values.size() must be a multiple of ColCount: the matrix rows of the
+// whole-matrix measurements.
+void ReportValueSet(const char* pName, const std::vector<double>& Values, int ColCount) {
+  const int RowCount = static_cast<int>(Values.size() / ColCount);
   FILE* pBuffered = fopen("/dev/null", "w");
   FILE* pUnbuffered = fopen("/dev/null", "w");
   setvbuf(pUnbuffered, nullptr, _IONBF, 0);
@@ -93,12 +96,12 @@ void ReportValueSet(const char* pName, const std::vector<double>& Values, int Or
   double UnbufferedNs = NanosecondsPerField(Sample, 3, [&](const std::vector<double>& All) {
     for (double Value : All) fprintf(pUnbuffered, "%7.4f ", Value);
   });
-  // Whole matrices of Order x Order to /dev/null through standard output, buffered.
+  // Whole matrices to /dev/null through standard output, buffered.
   double OutputMatrixNs = NanosecondsPerField(Values, Trials, [&](const std::vector<double>& All) {
-    OutputMatrix(All.data(), Order, Order);
+    OutputMatrix(All.data(), RowCount, ColCount);
   });
   double PrintfLoopNs = NanosecondsPerField(Values, Trials, [&](const std::vector<double>& All) {
-    OutputMatrixByPrintf(All.data(), Order, Order);
+    OutputMatrixByPrintf(All.data(), RowCount, ColCount);
     fflush(stdout);
   });
   fclose(pBuffered);
@@ -131,6 +134,11 @@ int main(int ArgumentCount, char** pArguments) {
   std::vector<double> Matrix(Count), Vector(Order);
   FillRandomSystem(Matrix.data(), Vector.data(), Order);
   std::vector<double> Initial = Matrix;
+  // The draws alone: the lower triangle and the right-hand side.
+  std::vector<double> Draws(Vector);
+  for (int i = 0; i < Order; i++)
+    for (int j = 0; j <= i; j++) Draws.push_back(Matrix[static_cast<size_t>(i) * Order + j]);
+  Draws.resize(Draws.size() / Order * Order);
 
   // The stripes that the parallel trace prints: forward elimination done.
   pRowOfIter = new int[Order];
@@ -145,7 +153,9 @@ int main(int ArgumentCount, char** pArguments) {
   std::string InitialName = "initial system, order " + std::to_string(Order);
   std::string EliminatedName = "after forward elimination, order " + std::to_string(Order);
   if (SingularColumn != -1) EliminatedName += " (singular: stopped at column " + std::to_string(SingularColumn) + ")";
+  std::string DrawsName = "generator draws only, order " + std::to_string(Order);
   ReportValueSet(InitialName.c_str(), Initial, Order);
+  ReportValueSet(DrawsName.c_str(), Draws, Order);
   ReportValueSet(EliminatedName.c_str(), Matrix, Order);
   fclose(pReport);
   return Sink == 1;

@@ -40,8 +40,10 @@ section=$(mktemp)
   echo
   echo "### One field, \`printf(\"%7.4f \")\` and its replacements"
   echo
-  echo "\`build/bench/FormatBench 2000\`: the order-2000 system as generated and printed (half of it the zeros above the"
-  echo "diagonal), and the same matrix after forward elimination, as the parallel trace prints its stripes. Output to /dev/null."
+  echo "\`build/bench/FormatBench 2000\`: the order-2000 matrix as generated and printed (half of it the zeros above the"
+  echo "diagonal), the generator's draws alone (lower triangle and right-hand side), and the matrix after forward"
+  echo "elimination, as the parallel trace prints its stripes. Output to /dev/null; \`printf\` measured as \`fprintf\` to a"
+  echo "stream on /dev/null, unbuffered by \`setvbuf(_IONBF)\` as stripegauss makes its standard output (on 1 million fields)."
   echo
   ./build/bench/FormatBench 2000
   echo
