@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,17 +27,13 @@ double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Best time of Trials runs of Format over all values, in ns per field.
-template <typename Formatter>
-double NanosecondsPerField(const std::vector<double>& Values, int Trials, Formatter Format) {
-  double Best = 1e300;
-  for (int t = 0; t < Trials; t++) {
-    double Start = Seconds();
-    Format(Values);
-    Best = std::min(Best, Seconds() - Start);
-  }
-  return Best * 1e9 / static_cast<double>(Values.size());
-}
+// One way of printing a list of values, timed on all of them or on a strided
+// sample (the slow unbuffered printf).
+struct Method {
+  const char* pName;
+  std::function<void(const std::vector<double>&)> Print;
+  bool Sampled;
+};
 
 // Formats into a buffer of 64 KiB, restarted when full, as an output routine would.
 template <typename FormatOne>
@@ -73,52 +70,72 @@ void ReportValueSet(const char* pName, const std::vector<double>& Values, int Co
   FILE* pBuffered = fopen("/dev/null", "w");
   FILE* pUnbuffered = fopen("/dev/null", "w");
   setvbuf(pUnbuffered, nullptr, _IONBF, 0);
-  const int Trials = 5;
-  std::vector<double> Sample(Values.begin(), Values.begin() + std::min<size_t>(Values.size(), 1000000));
+  std::vector<double> Sample;
+  for (size_t k = 0; k < Values.size(); k += 4) Sample.push_back(Values[k]);
 
-  double FormatFieldNs = NanosecondsPerField(Values, Trials, [](const std::vector<double>& All) {
-    FormatIntoBuffer(All, [](char* pOut, double Value) { return FormatField(pOut, Value); });
-  });
-  double ToCharsNs = NanosecondsPerField(Values, Trials, [](const std::vector<double>& All) {
-    FormatIntoBuffer(All, [](char* pOut, double Value) {
-      char* pEnd = std::to_chars(pOut, pOut + FieldCapacity, Value, std::chars_format::fixed, 4).ptr;
-      *pEnd = ' ';
-      return pEnd + 1;
-    });
-  });
-  double SnprintfNs = NanosecondsPerField(Values, Trials, [](const std::vector<double>& All) {
-    FormatIntoBuffer(All, [](char* pOut, double Value) { return pOut + snprintf(pOut, FieldCapacity, "%7.4f ", Value); });
-  });
-  double BufferedNs = NanosecondsPerField(Values, Trials, [&](const std::vector<double>& All) {
-    for (double Value : All) fprintf(pBuffered, "%7.4f ", Value);
-    fflush(pBuffered);
-  });
-  double UnbufferedNs = NanosecondsPerField(Sample, 3, [&](const std::vector<double>& All) {
-    for (double Value : All) fprintf(pUnbuffered, "%7.4f ", Value);
-  });
-  // Whole matrices to /dev/null through standard output, buffered.
-  double OutputMatrixNs = NanosecondsPerField(Values, Trials, [&](const std::vector<double>& All) {
-    OutputMatrix(All.data(), RowCount, ColCount);
-  });
-  double PrintfLoopNs = NanosecondsPerField(Values, Trials, [&](const std::vector<double>& All) {
-    OutputMatrixByPrintf(All.data(), RowCount, ColCount);
-    fflush(stdout);
-  });
+  const std::vector<Method> Methods = {
+      {"`FormatField` into a buffer",
+       [](const std::vector<double>& All) {
+         FormatIntoBuffer(All, [](char* pOut, double Value) { return FormatField(pOut, Value); });
+       },
+       false},
+      {"`std::to_chars` fixed 4 into a buffer (no padding)",
+       [](const std::vector<double>& All) {
+         FormatIntoBuffer(All, [](char* pOut, double Value) {
+           char* pEnd = std::to_chars(pOut, pOut + FieldCapacity, Value, std::chars_format::fixed, 4).ptr;
+           *pEnd = ' ';
+           return pEnd + 1;
+         });
+       },
+       false},
+      {"`snprintf(\"%7.4f \")` into a buffer",
+       [](const std::vector<double>& All) {
+         FormatIntoBuffer(All, [](char* pOut, double Value) {
+           return pOut + snprintf(pOut, FieldCapacity, "%7.4f ", Value);
+         });
+       },
+       false},
+      {"`printf(\"%7.4f \")` buffered",
+       [&](const std::vector<double>& All) {
+         for (double Value : All) fprintf(pBuffered, "%7.4f ", Value);
+         fflush(pBuffered);
+       },
+       false},
+      {"`printf(\"%7.4f \")` unbuffered (every 4th value)",
+       [&](const std::vector<double>& All) {
+         for (double Value : All) fprintf(pUnbuffered, "%7.4f ", Value);
+       },
+       true},
+      // Whole matrices to /dev/null through standard output, buffered.
+      {"`OutputMatrix` to /dev/null (whole rows)",
+       [&](const std::vector<double>& All) { OutputMatrix(All.data(), RowCount, ColCount); }, false},
+      {"one `printf` per field and newline, buffered",
+       [&](const std::vector<double>& All) {
+         OutputMatrixByPrintf(All.data(), RowCount, ColCount);
+         fflush(stdout);
+       },
+       false},
+  };
+  // The methods take turns in every trial, so that a change of load on the
+  // machine reaches them alike; each keeps its best time.
+  const int Trials = 5;
+  std::vector<double> BestNs(Methods.size(), 1e300);
+  for (int t = 0; t < Trials; t++) {
+    for (size_t m = 0; m < Methods.size(); m++) {
+      const std::vector<double>& Timed = Methods[m].Sampled ? Sample : Values;
+      double Start = Seconds();
+      Methods[m].Print(Timed);
+      BestNs[m] = std::min(BestNs[m], (Seconds() - Start) * 1e9 / static_cast<double>(Timed.size()));
+    }
+  }
   fclose(pBuffered);
   fclose(pUnbuffered);
 
-  auto Row = [&](const char* pMethod, double Ns) {
-    fprintf(pReport, "| %s | %s | %.1f | %.1f | %.2f |\n", pName, pMethod, Ns, 1e3 / Ns, Ns / FormatFieldNs);
-  };
   fprintf(pReport, "| %s | (%zu fields, %.1f%% of them 8 characters wide) | | | |\n", pName, Values.size(),
           CommonShare(Values));
-  Row("`FormatField` into a buffer", FormatFieldNs);
-  Row("`std::to_chars` fixed 4 into a buffer (no padding)", ToCharsNs);
-  Row("`snprintf(\"%7.4f \")` into a buffer", SnprintfNs);
-  Row("`printf(\"%7.4f \")` buffered", BufferedNs);
-  Row("`printf(\"%7.4f \")` unbuffered", UnbufferedNs);
-  Row("`OutputMatrix` to /dev/null (whole rows)", OutputMatrixNs);
-  Row("one `printf` per field and newline, buffered", PrintfLoopNs);
+  for (size_t m = 0; m < Methods.size(); m++)
+    fprintf(pReport, "| %s | %s | %.1f | %.1f | %.2f |\n", pName, Methods[m].pName, BestNs[m], 1e3 / BestNs[m],
+            BestNs[m] / BestNs[0]);
 }
 }  // namespace
 

@@ -36,7 +36,8 @@ section=$(mktemp)
   echo "## Printing"
   echo
   echo "Machine: $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -1); $(g++ --version | head -1); $(ldd --version | head -1)."
-  echo "Run on $(date -u +%Y-%m-%d) with \`bash bench/format_bench.sh\` (Release, -march=native); best of several trials each, side by side in one run."
+  echo "Run on $(date -u +%Y-%m-%d) with \`bash bench/format_bench.sh\` (Release, -march=native), load average at the start"
+  echo "$(cut -d' ' -f1-3 /proc/loadavg) (other work shares the machine); best of several trials each, the methods taking turns."
   echo
   echo "### One field, \`printf(\"%7.4f \")\` and its replacements"
   echo
