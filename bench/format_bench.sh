@@ -44,7 +44,7 @@ section=$(mktemp)
   echo "\`build/bench/FormatBench 2000\`: the order-2000 matrix as generated and printed (half of it the zeros above the"
   echo "diagonal), the generator's draws alone (lower triangle and right-hand side), and the matrix after forward"
   echo "elimination, as the parallel trace prints its stripes. Output to /dev/null; \`printf\` measured as \`fprintf\` to a"
-  echo "stream on /dev/null, unbuffered by \`setvbuf(_IONBF)\` as stripegauss makes its standard output (on 1 million fields)."
+  echo "stream on /dev/null, unbuffered by \`setvbuf(_IONBF)\` as stripegauss makes its standard output."
   echo
   ./build/bench/FormatBench 2000
   echo
@@ -70,6 +70,9 @@ section=$(mktemp)
     awk -v o="$order" -v f="$fields" -v b="$best_before" -v a="$best_after" -v n="${notes:+ ($notes)}" \
       'BEGIN { printf "| %d | %d | %.3f | %.3f | %.3f | %.2f |%s\n", o, f, b, a, b - a, b / a, n }'
   done
+  echo
+  echo "The whole run is mostly the serial solve, whose spread from run to run on a shared machine can exceed what"
+  echo "the printing saves; the printing alone is what the first table measures (ns per field times the fields printed)."
 } >"$section"
 
 # Replace the section in bench/results.md (up to the next "## " heading), or append it.
