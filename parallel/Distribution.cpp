@@ -7,7 +7,11 @@
 #include "Output.h"
 #include "ParallelRun.h"
 
-int TraceChunkRows(int Size) { return std::max(1, TraceChunkElements / std::max(1, Size)); }
+// Rows of a stripe that one hand-over to the root carries: as many as fit in
+// TraceChunkElements doubles (512 KiB), at least one, so that the root never
+// holds more than that of another stripe and every count fits in an int.
+constexpr int TraceChunkElements = 1 << 16;
+static int TraceChunkRows(int Size) { return std::max(1, TraceChunkElements / std::max(1, Size)); }
 
 // Moves Count doubles from rank Sender's pData into the root's pRootBuffer by
 // a gather in which only the sender contributes. Every process calls it

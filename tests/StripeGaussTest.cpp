@@ -276,6 +276,19 @@ TEST_P(RefusedOrderTest, RootSaysWhyAndEveryProcessEndsWithStatus1) {
 INSTANTIATE_TEST_SUITE_P(Launcher, RefusedOrderTest, testing::ValuesIn(RefusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& Info) { return Info.param.pName; });
 
+// Rank 2 runs in an address space of 150 MB, too small for its stripe of an
+// order-8000 system (2667 rows, 170 MB); the others allocate theirs, learn of
+// the failure and stop with it.
+TEST(AllocationFailureTest, OneRankWithoutMemoryStopsEveryProcessWithStatus1) {
+  ProgramRun Run = RunProgram({MPIEXEC, "-n", "2", STRIPEGAUSS, ":", "-n", "1", "prlimit", "--as=150000000", STRIPEGAUSS},
+                              "8000\n", RunTimeLimit);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_EQ(Run.Errors,
+            "Error: the memory for a system of size 8000 could not be allocated; choose a smaller size.\n");
+  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+}
+
 TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
   for (int Size : {1, 7}) {
     const long Seed = FindSeed(0, Size, true);
