@@ -111,7 +111,7 @@ std::string ExpectedOutput(long Seed, int Size, int ProcCount) {
 }
 
 // Compares line by line, so that a failure names the first line that differs.
-void ExpectSameLines(const std::string& Actual, const std::string& Expected) {
+void AssertSameLines(const std::string& Actual, const std::string& Expected) {
   std::vector<std::string> ActualLines = SplitLines(Actual), ExpectedLines = SplitLines(Expected);
   for (size_t i = 0; i < ActualLines.size() && i < ExpectedLines.size(); i++) {
     ASSERT_EQ(ActualLines[i], ExpectedLines[i]) << "line " << i + 1;
@@ -218,7 +218,7 @@ TEST_P(WholeRunTest, OutputIsTheLiteralEliminationsState) {
     EXPECT_TRUE(TimeFigure.size() >= 11 && Point != std::string::npos && Point + 7 == TimeFigure.size() &&
                 TimeFigure.find_first_not_of(" 0123456789.\n") == std::string::npos && TimeFigure.back() == '\n')
         << TimeFigure;
-    ExpectSameLines(Run.Output.substr(0, Expected.size()), Expected);
+    AssertSameLines(Run.Output.substr(0, Expected.size()), Expected);
   }
 }
 
@@ -309,7 +309,7 @@ TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
     EXPECT_EQ(Run.ExitStatus, 2);
     EXPECT_EQ(Run.Errors, "Error: the system is singular: no remaining row has a nonzero entry in column " +
                               std::to_string(SingularColumnOf(Seed, Size)) + ".\n");
-    ExpectSameLines(Run.Output, ExpectedOutput(Seed, Size, 3));
+    AssertSameLines(Run.Output, ExpectedOutput(Seed, Size, 3));
   }
 }
 
