@@ -61,8 +61,9 @@ int main(int argc, char* argv[]) {
 
   ReleaseParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult);
   MPI_Finalize();
-  // Under MPICH's launcher only the root gets the user's input; the other
-  // ranks get a pipe that never ends, on which a wait would never return.
+  // The launchers hand the user's input to the root only; the other ranks get
+  // a pipe that never ends (MPICH's) or /dev/null (Open MPI's), and a wait on
+  // the first would never return.
   if (ProcRank == 0 || IsTerminalInput()) WaitForKey();
   return 0;
 }

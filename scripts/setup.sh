@@ -3,7 +3,9 @@
 # lacks; does nothing (quickly) when everything is there.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev mpich libmpich-dev)
+# MPICH is the default MPI; Open MPI is the second one the tests run on;
+# iproute2 makes the network namespaces of the several-hosts test.
+packages=(cmake make g++ libgtest-dev mpich libmpich-dev openmpi-bin libopenmpi-dev iproute2)
 
 missing=()
 for package in "${packages[@]}"; do

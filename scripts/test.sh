@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then again with AddressSanitizer and
-# UndefinedBehaviorSanitizer (any report fails the run).
+# Sets up, builds and runs every test with MPICH; then again with
+# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run);
+# then the MPI tests with Open MPI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -8,6 +9,12 @@ bash scripts/build.sh
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAUSS_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j "$(nproc)"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-sanitize && ctest --output-on-failure --timeout 900 -j "$(nproc)")
+(
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cd build-sanitize && ctest --output-on-failure --timeout 900 -j "$(nproc)"
+)
+
+cmake -S . -B build-openmpi -DGAUSS_MPI=openmpi >/dev/null
+cmake --build build-openmpi -j "$(nproc)"
+(cd build-openmpi && ctest --output-on-failure --timeout 600 -j "$(nproc)" -L mpi)

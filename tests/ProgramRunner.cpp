@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input, double TimeoutSeconds,
-                      const std::vector<std::string>& Environment) {
+StartedProgram StartProgram(const std::vector<std::string>& Arguments, const std::string& Input,
+                            const std::vector<std::string>& Environment) {
   int InPipe[2], OutPipe[2], ErrPipe[2];
   if (pipe(InPipe) != 0 || pipe(OutPipe) != 0 || pipe(ErrPipe) != 0) abort();
   pid_t Child = fork();
@@ -35,10 +35,14 @@ ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::stri
   if (!Input.empty() && write(InPipe[1], Input.data(), Input.size()) < 0) {
   }
   close(InPipe[1]);
+  return {Child, OutPipe[0], ErrPipe[0]};
+}
 
+ProgramRun FinishProgram(const StartedProgram& Started, double TimeoutSeconds) {
+  const pid_t Child = Started.Child;
   ProgramRun Run;
   auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds);
-  pollfd Streams[2] = {{OutPipe[0], POLLIN, 0}, {ErrPipe[0], POLLIN, 0}};
+  pollfd Streams[2] = {{Started.OutputPipe, POLLIN, 0}, {Started.ErrorPipe, POLLIN, 0}};
   std::string* pTargets[2] = {&Run.Output, &Run.Errors};
   int OpenStreams = 2;
   while (OpenStreams > 0) {
@@ -79,9 +83,17 @@ ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::stri
       usleep(2000);
     }
   }
-  // Nothing of the run may outlive it.
-  kill(-Child, SIGKILL);
   if (!Run.TimedOut && WIFEXITED(Status)) Run.ExitStatus = WEXITSTATUS(Status);
+  if (!Run.TimedOut && WIFSIGNALED(Status)) Run.Signal = WTERMSIG(Status);
+  return Run;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input, double TimeoutSeconds,
+                      const std::vector<std::string>& Environment) {
+  StartedProgram Started = StartProgram(Arguments, Input, Environment);
+  ProgramRun Run = FinishProgram(Started, TimeoutSeconds);
+  // Nothing of the run may outlive it.
+  kill(-Started.Child, SIGKILL);
   return Run;
 }
 

@@ -2,6 +2,7 @@
 #define GAUSS_PROGRAM_RUNNER_H
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // What a finished (or killed) child process left behind.
@@ -9,13 +10,30 @@ struct ProgramRun {
   std::string Output;       // standard output
   std::string Errors;       // standard error
   int ExitStatus = -1;      // exit status, or -1 if it did not exit normally
+  int Signal = 0;           // the signal that ended it, 0 if none
   bool TimedOut = false;    // killed after the time limit
 };
 
-// Runs pArguments[0] with the given arguments, Input on a pipe as standard
-// input (closed afterwards), and extra "NAME=value" entries in its
-// environment. A run that outlives TimeoutSeconds is killed, its whole
-// process group with it.
+// A child started by StartProgram: its process id (also its process group)
+// and the reading ends of its standard output and error.
+struct StartedProgram {
+  pid_t Child = -1;
+  int OutputPipe = -1;
+  int ErrorPipe = -1;
+};
+
+// Starts Arguments[0] with the given arguments in a process group of its
+// own, Input on a pipe as standard input (closed afterwards), and extra
+// "NAME=value" entries in its environment.
+StartedProgram StartProgram(const std::vector<std::string>& Arguments, const std::string& Input,
+                            const std::vector<std::string>& Environment = {});
+
+// Collects the output of a started program until it has ended. A run that
+// outlives TimeoutSeconds is killed, its whole process group with it; what
+// is left of the group after a run that ended in time is the caller's.
+ProgramRun FinishProgram(const StartedProgram& Started, double TimeoutSeconds);
+
+// StartProgram, then FinishProgram; then ends whatever is left of the group.
 ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input,
                       double TimeoutSeconds = 60, const std::vector<std::string>& Environment = {});
 

@@ -1,4 +1,4 @@
-// stripegauss and the worked-example driver under MPICH's launcher: the
+// stripegauss and the worked-example driver under the MPI launcher: the
 // whole console output against the literal elimination, the same solution as
 // singlegauss, and every way a run ends before its solution.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Launcher.h"
 #include "LiteralElimination.h"
 #include "Output.h"
 #include "ProgramRunner.h"
@@ -22,22 +23,14 @@ namespace {
 
 constexpr double RunTimeLimit = 60;  // seconds; a hang fails instead of blocking
 
-#ifdef GAUSS_SANITIZED
-// For the programs started from here: the preloaded clock comes before the
-// sanitizers' runtime, and MPICH's transport modules, unloaded at the end,
-// leave allocations behind that the leak checker cannot place.
-const bool SanitizerOptionsSet =
-    setenv("ASAN_OPTIONS", "abort_on_error=1:verify_asan_link_order=0:detect_leaks=0", 1) == 0;
-#endif
-
 const char Banner[] = " Parallel Gauss algorithm for solving linear systems\n";
 const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
 
 // mpiexec -n ProcCount Program, with clock() pinned to Seed in every process.
 ProgramRun RunUnderLauncher(const char* pProgram, int ProcCount, const std::string& Input, long Seed = 0) {
-  return RunProgram({MPIEXEC, "-n", std::to_string(ProcCount), "-genv", "LD_PRELOAD", FAKE_CLOCK_LIBRARY, "-genv",
-                     "GAUSS_CLOCK", std::to_string(Seed), pProgram},
-                    Input, RunTimeLimit);
+  return RunProgram(
+      LaunchCommand(ProcCount, {pProgram}, {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(Seed)}}),
+      Input, RunTimeLimit);
 }
 
 std::string FieldsText(const double* pValues, int Count) {
@@ -291,8 +284,9 @@ TEST(AllocationFailureTest, OneRankWithoutMemoryStopsEveryProcessWithStatus1) {
 #ifdef GAUSS_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
 #endif
-  ProgramRun Run = RunProgram({MPIEXEC, "-n", "2", STRIPEGAUSS, ":", "-n", "1", "prlimit", "--as=150000000", STRIPEGAUSS},
-                              "8000\n", RunTimeLimit);
+  std::vector<std::string> Command = LaunchCommand(2, {STRIPEGAUSS});
+  Command.insert(Command.end(), {":", "-n", "1", "prlimit", "--as=150000000", STRIPEGAUSS});
+  ProgramRun Run = RunProgram(Command, "8000\n", RunTimeLimit);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_EQ(Run.Errors,
@@ -338,7 +332,11 @@ TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
   pid_t Launcher = forkpty(&Terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(Launcher, 0);
   if (Launcher == 0) {
-    execl(MPIEXEC, MPIEXEC, "-n", "3", STRIPEGAUSS, static_cast<char*>(nullptr));
+    std::vector<std::string> Command = LaunchCommand(3, {STRIPEGAUSS});
+    std::vector<char*> Argv;
+    for (std::string& Argument : Command) Argv.push_back(&Argument[0]);
+    Argv.push_back(nullptr);
+    execv(Argv[0], Argv.data());
     _exit(127);
   }
   auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(RunTimeLimit));

@@ -1,0 +1,23 @@
+#ifndef GAUSS_LAUNCHER_H
+#define GAUSS_LAUNCHER_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// This build's MPI implementation: "mpich" or "openmpi".
+extern const char MpiName[];
+
+// The implementation's own launcher (mpiexec.mpich or mpiexec.openmpi) with
+// the options that every run on this machine needs.
+std::vector<std::string> LauncherCommand();
+
+// Launcher options that set Name to Value in every process it starts.
+std::vector<std::string> EnvironmentOptions(const std::string& Name, const std::string& Value);
+
+// The whole command that starts ProgramArguments on ProcCount processes with
+// Environment ({name, value} pairs) set in each.
+std::vector<std::string> LaunchCommand(int ProcCount, const std::vector<std::string>& ProgramArguments,
+                                       const std::vector<std::pair<std::string, std::string>>& Environment = {});
+
+#endif
