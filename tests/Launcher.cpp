@@ -21,6 +21,8 @@ const bool SanitizerOptionsSet =
 #endif
 }  // namespace
 
+std::string RankVariable() { return IsOpenMpi ? "OMPI_COMM_WORLD_RANK" : "PMI_RANK"; }
+
 std::vector<std::string> LauncherCommand() {
   std::vector<std::string> Command = {MPIEXEC};
   if (IsOpenMpi) {

@@ -8,6 +8,9 @@
 // This build's MPI implementation: "mpich" or "openmpi".
 extern const char MpiName[];
 
+// The environment variable in which the launcher tells each process its rank.
+std::string RankVariable();
+
 // The implementation's own launcher (mpiexec.mpich or mpiexec.openmpi) with
 // the options that every run on this machine needs.
 std::vector<std::string> LauncherCommand();

@@ -1,10 +1,15 @@
 #include "ProgramRunner.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +100,70 @@ ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::stri
   // Nothing of the run may outlive it.
   kill(-Started.Child, SIGKILL);
   return Run;
+}
+
+std::vector<std::string> IntoHead(int Lines, const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Command = {"bash", "-c", "\"$@\" | head -n " + std::to_string(Lines) + "; exit ${PIPESTATUS[0]}",
+                                      "bash"};
+  Command.insert(Command.end(), Arguments.begin(), Arguments.end());
+  return Command;
+}
+
+namespace {
+// Fields of /proc/<Process>/stat after the command name: state first, then
+// the parent's id. False if the process is gone.
+bool ReadProcessState(pid_t Process, char* pState, pid_t* pParent) {
+  std::ifstream Stat("/proc/" + std::to_string(Process) + "/stat");
+  std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+  // The command name, in parentheses, may itself hold blanks and parentheses.
+  size_t NameEnd = Text.rfind(')');
+  if (NameEnd == std::string::npos) return false;
+  long Parent = 0;
+  if (sscanf(Text.c_str() + NameEnd + 1, " %c %ld", pState, &Parent) != 2) return false;
+  *pParent = static_cast<pid_t>(Parent);
+  return true;
+}
+}  // namespace
+
+std::vector<pid_t> DescendantsOf(pid_t Parent) {
+  std::multimap<pid_t, pid_t> Children;
+  DIR* pProc = opendir("/proc");
+  if (pProc == nullptr) return {};
+  while (dirent* pEntry = readdir(pProc)) {
+    char* pEnd;
+    long Process = strtol(pEntry->d_name, &pEnd, 10);
+    char State;
+    pid_t ProcessParent;
+    if (*pEnd == '\0' && Process > 0 && ReadProcessState(Process, &State, &ProcessParent))
+      Children.emplace(ProcessParent, static_cast<pid_t>(Process));
+  }
+  closedir(pProc);
+  std::vector<pid_t> Descendants;
+  std::vector<pid_t> Pending = {Parent};
+  while (!Pending.empty()) {
+    pid_t Next = Pending.back();
+    Pending.pop_back();
+    auto Range = Children.equal_range(Next);
+    for (auto It = Range.first; It != Range.second; ++It) {
+      Descendants.push_back(It->second);
+      Pending.push_back(It->second);
+    }
+  }
+  return Descendants;
+}
+
+bool HasEnded(pid_t Process) {
+  char State;
+  pid_t Parent;
+  return !ReadProcessState(Process, &State, &Parent) || State == 'Z' || State == 'X';
+}
+
+std::string EnvironmentValueOf(pid_t Process, const std::string& Name) {
+  std::ifstream Environ("/proc/" + std::to_string(Process) + "/environ");
+  std::string Entry;
+  while (std::getline(Environ, Entry, '\0'))
+    if (Entry.compare(0, Name.size() + 1, Name + "=") == 0) return Entry.substr(Name.size() + 1);
+  return "";
 }
 
 std::vector<std::string> SplitLines(const std::string& Text) {

@@ -37,6 +37,20 @@ ProgramRun FinishProgram(const StartedProgram& Started, double TimeoutSeconds);
 ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input,
                       double TimeoutSeconds = 60, const std::vector<std::string>& Environment = {});
 
+// The command that runs Arguments with its standard output piped into
+// "head -n Lines", and exits with the status of Arguments (128 + the signal
+// that ended it).
+std::vector<std::string> IntoHead(int Lines, const std::vector<std::string>& Arguments);
+
+// The processes below Parent in the process tree, children first.
+std::vector<pid_t> DescendantsOf(pid_t Parent);
+
+// True when Process has ended: it is gone, or a zombie that no one reaps.
+bool HasEnded(pid_t Process);
+
+// The value of Name in the environment of a running Process, or "" if unset.
+std::string EnvironmentValueOf(pid_t Process, const std::string& Name);
+
 // Splits Text at its newlines; a last line without newline is kept.
 std::vector<std::string> SplitLines(const std::string& Text);
 

@@ -1,21 +1,20 @@
-// End-to-end runs of the built singlegauss: piped input, bad input, and the
-// key wait on a real pseudo-terminal.
+// End-to-end runs of the built singlegauss: piped input, bad input, output
+// cut short, and the key wait and Ctrl-C on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <pty.h>
 #include <regex>
 #include <sys/wait.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 #include "LiteralElimination.h"
 #include "Output.h"
 #include "ProgramRunner.h"
+#include "TerminalRunner.h"
 
 namespace {
 
@@ -143,107 +142,59 @@ TEST(SingleGaussRun, AcceptsWhatScanfDecimalAccepts) {
   EXPECT_EQ(SplitLines(Run.Output).size(), 10u) << Run.Output;
 }
 
-// A child on a pseudo-terminal, read through the master side.
-struct TerminalRun {
-  pid_t Child;
-  int Master;
-  std::string Output;
-
-  // Reads until Text has appeared or Seconds have passed.
-  bool ReadUntil(const std::string& Text, double Seconds) {
-    auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-    while (Output.find(Text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > Deadline) return false;
-      fd_set Ready;
-      FD_ZERO(&Ready);
-      FD_SET(Master, &Ready);
-      timeval Wait = {0, 20000};
-      if (select(Master + 1, &Ready, nullptr, nullptr, &Wait) > 0) {
-        char Buffer[4096];
-        ssize_t Count = read(Master, Buffer, sizeof Buffer);
-        if (Count <= 0) return Output.find(Text) != std::string::npos;
-        Output.append(Buffer, Count);
-      }
-    }
-    return true;
-  }
-
-  // Exit status, or 128 + signal; -1 if it is still running after Seconds.
-  int Wait(double Seconds) {
-    auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-    int Status;
-    while (waitpid(Child, &Status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > Deadline) return -1;
-      ReadUntil("\x01", 0.02);
-    }
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-  }
-};
-
-// Starts singlegauss on a new pseudo-terminal in its usual cooked mode.
-TerminalRun StartOnTerminal(int* pSlave) {
-  TerminalRun Run;
-  int Slave;
-  termios Mode = {};
-  cfmakeraw(&Mode);
-  Mode.c_iflag |= ICRNL;
-  Mode.c_oflag |= OPOST | ONLCR;
-  Mode.c_lflag |= ICANON | ECHO | ISIG;
-  Mode.c_cc[VINTR] = 3;
-  Mode.c_cc[VEOF] = 4;
-  Mode.c_cc[VMIN] = 1;
-  if (openpty(&Run.Master, &Slave, nullptr, &Mode, nullptr) != 0) abort();
-  Run.Child = fork();
-  if (Run.Child == 0) {
-    close(Run.Master);
-    setsid();
-    ioctl(Slave, TIOCSCTTY, 0);
-    dup2(Slave, 0);
-    dup2(Slave, 1);
-    dup2(Slave, 2);
-    execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  *pSlave = Slave;
-  return Run;
-}
-
-bool IsCookedWithEcho(int Slave) {
-  termios Mode;
-  tcgetattr(Slave, &Mode);
-  return (Mode.c_lflag & ICANON) && (Mode.c_lflag & ECHO);
+// The reader of the output gone after three lines, while the initial matrix
+// is printed: the program ends (by SIGPIPE), nothing hangs.
+TEST(SingleGaussRun, EndsWhenTheReaderOfItsOutputLeaves) {
+  ProgramRun Run = RunProgram(IntoHead(3, {Program}), "2000\n", 30);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.Output, "Serial Gauss algorithm for solving linear systems\n\nEnter size: Initial Matrix \n");
+  EXPECT_EQ(Run.ExitStatus, 128 + SIGPIPE) << Run.Errors;
 }
 
 TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
-  int Slave;
-  TerminalRun Run = StartOnTerminal(&Slave);
+  TerminalRun Run = StartOnTerminal({Program});
   ASSERT_TRUE(Run.ReadUntil("Enter size: ", 10)) << Run.Output;
   ASSERT_EQ(write(Run.Master, "2\n", 2), 2);
   ASSERT_TRUE(Run.ReadUntil(" Time: ", 10)) << Run.Output;
   ASSERT_TRUE(Run.ReadUntil("\r\n", 10));
   EXPECT_EQ(Run.Wait(0.5), -1) << "ended before a key was pressed";
-  EXPECT_FALSE(IsCookedWithEcho(Slave)) << "waits in key mode";
+  EXPECT_FALSE(IsCookedWithEcho(Run.Slave)) << "waits in key mode";
   size_t Printed = Run.Output.size();
   ASSERT_EQ(write(Run.Master, "q", 1), 1);
   EXPECT_EQ(Run.Wait(10), 0);
   EXPECT_EQ(Run.Output.substr(Printed).find('q'), std::string::npos) << "the key was echoed";
-  EXPECT_TRUE(IsCookedWithEcho(Slave));
-  close(Slave);
-  close(Run.Master);
+  EXPECT_TRUE(IsCookedWithEcho(Run.Slave));
+  Run.Close();
 }
 
-TEST(SingleGaussTerminal, CtrlCDuringTheKeyWaitRestoresTheMode) {
-  int Slave;
-  TerminalRun Run = StartOnTerminal(&Slave);
+// Ctrl-C where the program waits for the user: it ends by the signal and
+// leaves the terminal in its cooked mode with echo.
+struct InterruptCase {
+  const char* pName;
+  std::string Reply;      // typed before Ctrl-C, if anything
+  std::string WaitsFrom;  // the text after which the program waits
+};
+
+void PrintTo(const InterruptCase& Case, std::ostream* pStream) { *pStream << Case.pName; }
+
+class SingleGaussInterrupt : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(SingleGaussInterrupt, CtrlCEndsTheRunAndLeavesTheModeCooked) {
+  const InterruptCase& Case = GetParam();
+  TerminalRun Run = StartOnTerminal({Program});
   ASSERT_TRUE(Run.ReadUntil("Enter size: ", 10));
-  ASSERT_EQ(write(Run.Master, "1\n", 2), 2);
-  ASSERT_TRUE(Run.ReadUntil(" Time: ", 10));
+  ASSERT_EQ(write(Run.Master, Case.Reply.data(), Case.Reply.size()), static_cast<ssize_t>(Case.Reply.size()));
+  ASSERT_TRUE(Run.ReadUntil(Case.WaitsFrom, 10));
   ASSERT_EQ(Run.Wait(0.3), -1);
   ASSERT_EQ(write(Run.Master, "\x03", 1), 1);
   EXPECT_EQ(Run.Wait(10), 128 + SIGINT);
-  EXPECT_TRUE(IsCookedWithEcho(Slave));
-  close(Slave);
-  close(Run.Master);
+  EXPECT_TRUE(IsCookedWithEcho(Run.Slave));
+  Run.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleGaussInterrupt,
+                         testing::Values(InterruptCase{"AtThePrompt", "", "Enter size: "},
+                                         InterruptCase{"DuringTheKeyWait", "1\n", " Time: "}),
+                         [](const testing::TestParamInfo<InterruptCase>& Info) { return Info.param.pName; });
 
 }  // namespace

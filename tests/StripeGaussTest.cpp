@@ -3,13 +3,8 @@
 // singlegauss, and every way a run ends before its solution.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +12,7 @@
 #include "LiteralElimination.h"
 #include "Output.h"
 #include "ProgramRunner.h"
+#include "TerminalRunner.h"
 #include "TestSystem.h"
 
 namespace {
@@ -312,62 +308,20 @@ TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
 // then, so the root waits for the line typed after the answer, and the other
 // ranks, whose input is a pipe that never ends, do not wait at all.
 
-// Reads the terminal until Text has appeared in *pSeen or the deadline passes.
-bool ReadTerminalUntil(int Terminal, const std::string& Text, std::string* pSeen,
-                       std::chrono::steady_clock::time_point Deadline) {
-  while (pSeen->find(Text) == std::string::npos) {
-    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
-    pollfd Stream = {Terminal, POLLIN, 0};
-    if (Left.count() <= 0 || poll(&Stream, 1, static_cast<int>(Left.count())) <= 0) return false;
-    char Buffer[4096];
-    ssize_t Count = read(Terminal, Buffer, sizeof Buffer);
-    if (Count <= 0) return false;
-    pSeen->append(Buffer, Count);
-  }
-  return true;
-}
-
 TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
-  int Terminal;
-  pid_t Launcher = forkpty(&Terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(Launcher, 0);
-  if (Launcher == 0) {
-    std::vector<std::string> Command = LaunchCommand(3, {STRIPEGAUSS});
-    std::vector<char*> Argv;
-    for (std::string& Argument : Command) Argv.push_back(&Argument[0]);
-    Argv.push_back(nullptr);
-    execv(Argv[0], Argv.data());
-    _exit(127);
-  }
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(RunTimeLimit));
-  std::string Seen;
-  bool Prompted = ReadTerminalUntil(Terminal, "vector: ", &Seen, Deadline);
-  if (Prompted && write(Terminal, "3\n", 2) != 2) Prompted = false;
-  bool Finished = Prompted && ReadTerminalUntil(Terminal, "Time of execution:", &Seen, Deadline);
+  TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
+  bool Prompted = Run.ReadUntil("vector: ", RunTimeLimit);
+  if (Prompted && write(Run.Master, "3\n", 2) != 2) Prompted = false;
+  bool Finished = Prompted && Run.ReadUntil("Time of execution:", RunTimeLimit);
   if (Finished) {
-    Seen.erase(0, Seen.find("Time of execution:"));
-    Finished = ReadTerminalUntil(Terminal, "\r\n", &Seen, Deadline);
+    Run.Output.erase(0, Run.Output.find("Time of execution:"));
+    Finished = Run.ReadUntil("\r\n", RunTimeLimit);
   }
+  EXPECT_TRUE(Finished) << Run.Output;
   // A run that skipped the wait would be gone well within this pause.
-  usleep(300000);
-  int Status = 0;
-  pid_t Ended = waitpid(Launcher, &Status, WNOHANG);
-  EXPECT_TRUE(Finished) << Seen;
-  EXPECT_EQ(Ended, 0) << "the run ended before a key was pressed";
-  if (Ended == 0 && write(Terminal, "\n", 1) == 1) {
-    while ((Ended = waitpid(Launcher, &Status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < Deadline) {
-      char Buffer[4096];
-      pollfd Stream = {Terminal, POLLIN, 0};
-      if (poll(&Stream, 1, 20) > 0 && read(Terminal, Buffer, sizeof Buffer) <= 0) usleep(20000);
-    }
-    EXPECT_EQ(Ended, Launcher) << "the run did not end after the key";
-    EXPECT_TRUE(Ended == Launcher && WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-  }
-  if (Ended != Launcher) {
-    kill(-Launcher, SIGKILL);
-    waitpid(Launcher, &Status, 0);
-  }
-  close(Terminal);
+  EXPECT_EQ(Run.Wait(0.3), -1) << "the run ended before a key was pressed";
+  if (write(Run.Master, "\n", 1) == 1) EXPECT_EQ(Run.Wait(RunTimeLimit), 0) << "the run did not end after the key";
+  Run.Close();
 }
 
 }  // namespace

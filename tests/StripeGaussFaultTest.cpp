@@ -1,0 +1,176 @@
+// stripegauss under the MPI launcher when a run is cut short from outside: a
+// process killed in the middle of the solve, standard output closed early,
+// and Ctrl-C on the terminal. Each time the launcher must end every process
+// and return.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Launcher.h"
+#include "ProgramRunner.h"
+#include "TerminalRunner.h"
+
+namespace {
+
+const char Banner[] = " Parallel Gauss algorithm for solving linear systems\n";
+const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
+
+// An order whose solve keeps 3 processes busy for seconds (the root holds
+// 200 MB); its trace, which follows the solve, is not reached.
+constexpr int LongSolveOrder = 5000;
+
+// The stripegauss processes below Launcher, by rank, once all ProcCount have
+// started; empty if they do not appear within the time limit.
+std::vector<pid_t> FindRanks(pid_t Launcher, int ProcCount) {
+  char Program[PATH_MAX];
+  if (realpath(STRIPEGAUSS, Program) == nullptr) return {};
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < Deadline) {
+    std::vector<pid_t> Ranks(ProcCount, -1);
+    int Found = 0;
+    for (pid_t Process : DescendantsOf(Launcher)) {
+      char Executable[PATH_MAX];
+      ssize_t Length = readlink(("/proc/" + std::to_string(Process) + "/exe").c_str(), Executable, sizeof Executable - 1);
+      if (Length <= 0) continue;
+      Executable[Length] = '\0';
+      std::string Rank = EnvironmentValueOf(Process, RankVariable());
+      if (std::string(Executable) != Program || Rank.empty()) continue;
+      int Index = std::stoi(Rank);
+      if (Index >= 0 && Index < ProcCount && Ranks[Index] == -1) {
+        Ranks[Index] = Process;
+        Found++;
+      }
+    }
+    if (Found == ProcCount) return Ranks;
+    usleep(10000);
+  }
+  return {};
+}
+
+// Waits a few seconds for every process of Tree to end; returns those that
+// have not, after killing them.
+std::vector<pid_t> LeftBehind(const std::vector<pid_t>& Tree) {
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::vector<pid_t> Running;
+  do {
+    Running.clear();
+    for (pid_t Process : Tree)
+      if (!HasEnded(Process)) Running.push_back(Process);
+    if (Running.empty()) break;
+    usleep(20000);
+  } while (std::chrono::steady_clock::now() < Deadline);
+  for (pid_t Process : Running) kill(Process, SIGKILL);
+  return Running;
+}
+
+std::string PidList(const std::vector<pid_t>& Processes) {
+  std::string Text;
+  for (pid_t Process : Processes) Text += " " + std::to_string(Process);
+  return Text;
+}
+
+// ---------------------------------------------------------------------------
+// One process of three killed in the middle of the solve: the root, whose
+// partners wait in a collective call, or another rank, which the root and
+// the third wait for.
+
+class KilledProcessTest : public testing::TestWithParam<int> {};
+
+TEST_P(KilledProcessTest, LauncherEndsEveryProcessAndFails) {
+  const int Victim = GetParam();
+  StartedProgram Started = StartProgram(LaunchCommand(3, {STRIPEGAUSS}), std::to_string(LongSolveOrder) + "\n");
+  std::vector<pid_t> Ranks = FindRanks(Started.Child, 3);
+  std::vector<pid_t> Tree = DescendantsOf(Started.Child);
+  bool Killed = false;
+  if (!Ranks.empty()) {
+    // Reading the order, generating the system and the scatter take a small
+    // part of this; the solve is under way.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Killed = kill(Ranks[Victim], SIGKILL) == 0;
+  }
+  ProgramRun Run = FinishProgram(Started, 10);
+  std::vector<pid_t> Left = LeftBehind(Tree);
+  kill(-Started.Child, SIGKILL);
+
+  ASSERT_FALSE(Ranks.empty()) << "the three processes did not start";
+  ASSERT_TRUE(Killed);
+  EXPECT_FALSE(Run.TimedOut) << "the launcher did not return within 10 seconds of the kill";
+  EXPECT_GT(Run.ExitStatus, 0) << "signal " << Run.Signal;
+  // The launcher may add its notice of the killed process.
+  EXPECT_EQ(Run.Output.rfind(std::string(Banner) + Prompt, 0), 0u) << Run.Output;
+  EXPECT_EQ(Run.Output.find(" Initial Matrix: "), std::string::npos) << "the solve ended before the kill";
+  EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, KilledProcessTest, testing::Values(0, 1, 2),
+                         [](const testing::TestParamInfo<int>& Info) { return "Rank" + std::to_string(Info.param); });
+
+// ---------------------------------------------------------------------------
+// The reader of the output gone after three lines, while the root prints the
+// trace: the run ends, as do all its processes.
+
+TEST(ClosedOutputTest, RunEndsWhenTheReaderLeaves) {
+  StartedProgram Started = StartProgram(IntoHead(3, LaunchCommand(3, {STRIPEGAUSS})), "2000\n");
+  std::vector<pid_t> Ranks = FindRanks(Started.Child, 3);
+  std::vector<pid_t> Tree = DescendantsOf(Started.Child);
+  ProgramRun Run = FinishProgram(Started, 60);
+  std::vector<pid_t> Left = LeftBehind(Tree);
+  kill(-Started.Child, SIGKILL);
+
+  ASSERT_FALSE(Ranks.empty()) << "the three processes were not seen";
+  EXPECT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt + " Initial Matrix: \n");
+  EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+}
+
+// ---------------------------------------------------------------------------
+// Ctrl-C on the launcher's terminal, where the root waits for the order or,
+// after the run, for the key: every process ends, and the terminal is left in
+// its cooked mode with echo (the launcher hands the processes pipes, so none
+// of them changes the terminal's mode).
+
+struct InterruptCase {
+  const char* pName;
+  std::string Reply;      // typed before Ctrl-C, if anything
+  std::string WaitsFrom;  // the text after which the root waits
+};
+
+void PrintTo(const InterruptCase& Case, std::ostream* pStream) { *pStream << Case.pName; }
+
+class InterruptTest : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
+  const InterruptCase& Case = GetParam();
+  TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
+  std::vector<pid_t> Ranks = FindRanks(Run.Child, 3);
+  std::vector<pid_t> Tree = DescendantsOf(Run.Child);
+  bool Waiting = !Ranks.empty() && Run.ReadUntil(Prompt, 60) &&
+                 write(Run.Master, Case.Reply.data(), Case.Reply.size()) == static_cast<ssize_t>(Case.Reply.size()) &&
+                 Run.ReadUntil(Case.WaitsFrom, 60) && Run.Wait(0.3) == -1;
+  int Status = -1;
+  if (Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(10);
+  std::vector<pid_t> Left = LeftBehind(Tree);
+  bool Cooked = IsCookedWithEcho(Run.Slave);
+  Run.Close();
+
+  ASSERT_TRUE(Waiting) << Run.Output;
+  // Its status is the launcher's: MPICH's ends with 0 when the run itself
+  // was over and only the key was awaited.
+  EXPECT_NE(Status, -1) << "the launcher did not end within 10 seconds of Ctrl-C";
+  EXPECT_TRUE(Cooked);
+  EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, InterruptTest,
+                         testing::Values(InterruptCase{"AtThePrompt", "", Prompt},
+                                         InterruptCase{"DuringTheKeyWait", "3\n", "Time of execution:"}),
+                         [](const testing::TestParamInfo<InterruptCase>& Info) { return Info.param.pName; });
+
+}  // namespace

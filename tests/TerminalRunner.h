@@ -1,0 +1,32 @@
+#ifndef GAUSS_TERMINAL_RUNNER_H
+#define GAUSS_TERMINAL_RUNNER_H
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A child on a pseudo-terminal, read through the master side.
+struct TerminalRun {
+  pid_t Child = -1;
+  int Master = -1;
+  int Slave = -1;  // kept open, so that the terminal's mode can be read after the child
+  std::string Output;
+
+  // Reads until Text has appeared or Seconds have passed.
+  bool ReadUntil(const std::string& Text, double Seconds);
+
+  // Exit status, or 128 + signal; -1 if it is still running after Seconds.
+  int Wait(double Seconds);
+
+  // Ends the child's process group if it still runs, and closes the terminal.
+  void Close();
+};
+
+// Starts Arguments[0] as the leader of a new session whose controlling
+// terminal is a new pseudo-terminal in its usual cooked mode with echo.
+TerminalRun StartOnTerminal(const std::vector<std::string>& Arguments);
+
+// True when the terminal is in cooked mode with echo.
+bool IsCookedWithEcho(int Terminal);
+
+#endif
