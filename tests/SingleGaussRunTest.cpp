@@ -14,6 +14,7 @@
 #include "LiteralElimination.h"
 #include "Output.h"
 #include "ProgramRunner.h"
+#include "RandomReplies.h"
 #include "TerminalRunner.h"
 
 namespace {
@@ -141,6 +142,36 @@ TEST(SingleGaussRun, AcceptsWhatScanfDecimalAccepts) {
   EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
   EXPECT_EQ(SplitLines(Run.Output).size(), 10u) << Run.Output;
 }
+
+// A few thousand random replies, in shards that ctest can run side by side,
+// each drawn from a fixed seed: every run solves the order or refuses it
+// with the message and status 1, ends within its time limit and never
+// crashes (the sanitizer build turns any report into a failed run).
+constexpr int ReplyShards = 6;
+constexpr int RepliesPerShard = 500;
+constexpr int MaxRunOrder = 60;
+
+class SingleGaussRandomReplies : public testing::TestWithParam<int> {};
+
+TEST_P(SingleGaussRandomReplies, EachSolvesOrIsRefusedWithTheMessage) {
+  const unsigned Seed = 6000 + GetParam();
+  std::vector<std::string> Replies = RandomReplies(Seed, RepliesPerShard, MaxRunOrder);
+  int Failures = 0;
+  for (size_t i = 0; i < Replies.size() && Failures < 5; i++) {
+    ReplyVerdict Verdict = JudgeReply(Replies[i]);
+    ProgramRun Run = RunProgram({Program}, Replies[i], 10);
+    std::vector<std::string> Lines = SplitLines(Run.Output);
+    const size_t Order = static_cast<size_t>(Verdict.Order);
+    bool Solved = Lines.size() == Order + 8 && Lines[5 + Order] == " Result Vector: ";
+    std::string Problem =
+        ReplyRunProblem(Run, Verdict, "Serial Gauss algorithm for solving linear systems\n\nEnter size: ", Solved);
+    if (Problem.empty()) continue;
+    ADD_FAILURE() << "reply " << i << " of seed " << Seed << ", " << QuotedReply(Replies[i]) << ": " << Problem;
+    Failures++;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SingleGaussRandomReplies, testing::Range(0, ReplyShards));
 
 // The reader of the output gone after three lines, while the initial matrix
 // is printed: the program ends (by SIGPIPE), nothing hangs.

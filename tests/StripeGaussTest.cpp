@@ -12,6 +12,7 @@
 #include "LiteralElimination.h"
 #include "Output.h"
 #include "ProgramRunner.h"
+#include "RandomReplies.h"
 #include "TerminalRunner.h"
 #include "TestSystem.h"
 
@@ -272,6 +273,33 @@ TEST_P(RefusedOrderTest, RootSaysWhyAndEveryProcessEndsWithStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(Launcher, RefusedOrderTest, testing::ValuesIn(RefusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& Info) { return Info.param.pName; });
+
+// A few hundred random replies on 3 processes, in shards that ctest can run
+// side by side, each drawn from a fixed seed: every run solves the order or
+// ends every process with the root's message and status 1, within its time
+// limit, and never crashes.
+constexpr int ReplyShards = 4;
+constexpr int RepliesPerShard = 50;
+constexpr int MaxRunOrder = 60;
+
+class RandomReplyTest : public testing::TestWithParam<int> {};
+
+TEST_P(RandomReplyTest, EachSolvesOrIsRefusedOnEveryProcess) {
+  const unsigned Seed = 7000 + GetParam();
+  std::vector<std::string> Replies = RandomReplies(Seed, RepliesPerShard, MaxRunOrder);
+  int Failures = 0;
+  for (size_t i = 0; i < Replies.size() && Failures < 5; i++) {
+    ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, Replies[i]);
+    size_t Heading = Run.Output.find("\n Result Vector: \n");
+    bool Solved = Heading != std::string::npos && Run.Output.find("\n Time of execution: ", Heading) != std::string::npos;
+    std::string Problem = ReplyRunProblem(Run, JudgeReply(Replies[i]), std::string(Banner) + Prompt, Solved);
+    if (Problem.empty()) continue;
+    ADD_FAILURE() << "reply " << i << " of seed " << Seed << ", " << QuotedReply(Replies[i]) << ": " << Problem;
+    Failures++;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, RandomReplyTest, testing::Range(0, ReplyShards));
 
 // Rank 2 runs in an address space of 150 MB, too small for its stripe of an
 // order-8000 system (2667 rows, 170 MB); the others allocate theirs, learn of

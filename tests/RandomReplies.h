@@ -1,0 +1,39 @@
+#ifndef GAUSS_RANDOM_REPLIES_H
+#define GAUSS_RANDOM_REPLIES_H
+
+#include <string>
+#include <vector>
+
+#include "ProgramRunner.h"
+
+// What a program must do with a reply to its order prompt.
+struct ReplyVerdict {
+  int Order = -1;       // the order to solve, or -1 for a refused reply
+  std::string Message;  // for a refused reply: the whole of standard error
+};
+
+// The verdict on Reply by the rules of the prompt, written out here on their
+// own: blanks, then an optional sign and decimal digits (a number beyond the
+// range of long long reads as its nearest end), which must lie from 0 to
+// 46340; only blanks or nothing is the end of input; anything else is not a
+// number.
+ReplyVerdict JudgeReply(const std::string& Reply);
+
+// Count random replies drawn from a generator seeded with Seed: random
+// bytes, numbers with signs, blanks and junk, numbers beyond int and edge
+// values, each kind as likely. None is a valid order above MaxRunOrder, so
+// that every accepted run stays short.
+std::vector<std::string> RandomReplies(unsigned Seed, int Count, int MaxRunOrder);
+
+// What is wrong with Run, the run of a reply of Verdict, or "" if nothing.
+// A refused reply must end with status 1, having printed Dialogue and
+// Verdict.Message only; an accepted one with status 0 and nothing on
+// standard error, Solved telling whether its output holds the solution, or
+// with status 2 and the message of a singular system.
+std::string ReplyRunProblem(const ProgramRun& Run, const ReplyVerdict& Verdict, const std::string& Dialogue,
+                            bool Solved);
+
+// Reply in double quotes with C escapes, for a failure message.
+std::string QuotedReply(const std::string& Reply);
+
+#endif
