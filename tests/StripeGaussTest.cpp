@@ -3,6 +3,7 @@
 // singlegauss, and every way a run ends before its solution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -317,6 +318,51 @@ TEST(AllocationFailureTest, OneRankWithoutMemoryStopsEveryProcessWithStatus1) {
             "Error: the memory for a system of size 8000 could not be allocated; choose a smaller size.\n");
   EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
 }
+
+// The largest order whose square fits in an int, 46340, with address spaces
+// of 1 GiB standing in for small machines: refused for memory with the
+// root's message, and every process ends with status 1. When the root
+// itself has room to spare, the others find out in their allocations.
+struct LargestOrderCase {
+  const char* pName;
+  std::vector<bool> Limited;  // by rank
+};
+
+void PrintTo(const LargestOrderCase& Case, std::ostream* pOut) { *pOut << Case.pName; }
+
+class LargestOrderTest : public testing::TestWithParam<LargestOrderCase> {};
+
+TEST_P(LargestOrderTest, IsRefusedForMemoryOnEveryProcess) {
+#ifdef GAUSS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+  std::vector<std::string> Command = LauncherCommand();
+  for (size_t Rank = 0; Rank < GetParam().Limited.size(); Rank++) {
+    if (Rank > 0) Command.push_back(":");
+    Command.insert(Command.end(), {"-n", "1"});
+    if (GetParam().Limited[Rank]) Command.insert(Command.end(), {"prlimit", "--as=1073741824"});
+    Command.push_back(STRIPEGAUSS);
+  }
+  ProgramRun Run = RunProgram(Command, "46340\n", RunTimeLimit);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+  const std::string NoRoom = "Error: a system of size 46340 needs ";
+  const std::string NoRoomEnd =
+      " MiB of memory available; the size must be a whole number from 0 to 46340 that fits in memory.\n";
+  bool RefusedByRoot = Run.Errors.rfind(NoRoom, 0) == 0 && Run.Errors.size() > NoRoomEnd.size() &&
+                       Run.Errors.compare(Run.Errors.size() - NoRoomEnd.size(), NoRoomEnd.size(), NoRoomEnd) == 0 &&
+                       std::count(Run.Errors.begin(), Run.Errors.end(), '\n') == 1;
+  bool FailedAllocation =
+      Run.Errors == "Error: the memory for a system of size 46340 could not be allocated; choose a smaller size.\n";
+  EXPECT_TRUE(GetParam().Limited[0] ? RefusedByRoot : RefusedByRoot || FailedAllocation) << Run.Errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, LargestOrderTest,
+                         testing::Values(LargestOrderCase{"EveryProcessLimited", {true, true, true}},
+                                         LargestOrderCase{"AllButTheRootLimited", {false, true, true}},
+                                         LargestOrderCase{"LastRankLimited", {false, false, true}}),
+                         [](const testing::TestParamInfo<LargestOrderCase>& Info) { return Info.param.pName; });
 
 TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
   for (int Size : {1, 7}) {
