@@ -147,8 +147,8 @@ TEST(SingleGaussRun, AcceptsWhatScanfDecimalAccepts) {
 // each drawn from a fixed seed: every run solves the order or refuses it
 // with the message and status 1, ends within its time limit and never
 // crashes (the sanitizer build turns any report into a failed run).
-constexpr int ReplyShards = 6;
-constexpr int RepliesPerShard = 500;
+constexpr int ReplyShards = 12;
+constexpr int RepliesPerShard = 250;
 constexpr int MaxRunOrder = 60;
 
 class SingleGaussRandomReplies : public testing::TestWithParam<int> {};
