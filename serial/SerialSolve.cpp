@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include "BlockElimination.h"
 #include "Elimination.h"
 
 int* pRowOfIter = nullptr;
 int* pIterOfRow = nullptr;
+
+// The elimination engine's work memory, valid only inside EliminateForward.
+static double* pEliminationWork = nullptr;
 
 int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
   pRowOfIter = new int[Size];
@@ -21,14 +25,23 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
 }
 
 int EliminateForward(double* pMatrix, double* pVector, int Size) {
+  pEliminationWork = new double[EliminationWorkLength(Size, Size)];
+  int SingularColumn = -1;
   for (int Iter = 0; Iter < Size; Iter++) {
     int PivotRow = SelectPivotRow(pMatrix, Size, Iter);
-    if (PivotRow == -1) return Iter;
+    if (PivotRow == -1) {
+      // Leaves the rows as the elimination one column at a time leaves them.
+      UpdateTrailingColumns(pMatrix, pIterOfRow, pEliminationWork, Size, Size, BlockStart(Iter), Iter);
+      SingularColumn = Iter;
+      break;
+    }
     pRowOfIter[Iter] = PivotRow;
     pIterOfRow[PivotRow] = Iter;
     EliminateColumn(pMatrix, pVector, PivotRow, Iter, Size);
   }
-  return -1;
+  delete[] pEliminationWork;
+  pEliminationWork = nullptr;
+  return SingularColumn;
 }
 
 int SelectPivotRow(double* pMatrix, int Size, int Iter) {
@@ -37,19 +50,27 @@ int SelectPivotRow(double* pMatrix, int Size, int Iter) {
 }
 
 void EliminateColumn(double* pMatrix, double* pVector, int PivotRow, int Iter, int Size) {
-  EliminateRows(pMatrix, pVector, pIterOfRow, Size, Size, Iter, pMatrix + static_cast<long long>(PivotRow) * Size,
-                pVector[PivotRow]);
+  CompletePivotRow(pMatrix, pEliminationWork, Size, Size, Iter, PivotRow);
+  TakeInPivotRow(pMatrix, pVector, pIterOfRow, pEliminationWork, Size, Size, Iter,
+                 pMatrix + static_cast<long long>(PivotRow) * Size, pVector[PivotRow]);
+  if (EndsBlock(Iter, Size))
+    UpdateTrailingColumns(pMatrix, pIterOfRow, pEliminationWork, Size, Size, BlockStart(Iter), Iter + 1);
 }
 
 void SubstituteBackward(double* pMatrix, double* pVector, double* pResult, int Size) {
+  // Row by row: the pivot row of iteration i takes the unknowns after i in
+  // falling order, the same subtractions in the same order as taking each
+  // unknown out of every earlier row in turn, so the bits are the same, and
+  // each row is read once, in place.
   for (int i = Size - 1; i >= 0; i--) {
     int r = pRowOfIter[i];
-    pResult[i] = pVector[r] / pMatrix[static_cast<long long>(r) * Size + i];
-    for (int j = 0; j < i; j++) {
-      int s = pRowOfIter[j];
-      double* pCoefficient = &pMatrix[static_cast<long long>(s) * Size + i];
-      pVector[s] = std::fma(-*pCoefficient, pResult[i], pVector[s]);
-      *pCoefficient = 0.0;
+    double* pRow = pMatrix + static_cast<long long>(r) * Size;
+    double Rhs = pVector[r];
+    for (int j = Size - 1; j > i; j--) {
+      Rhs = std::fma(-pRow[j], pResult[j], Rhs);
+      pRow[j] = 0.0;
     }
+    pVector[r] = Rhs;
+    pResult[i] = Rhs / pRow[i];
   }
 }

@@ -1,0 +1,81 @@
+#ifndef GAUSS_BLOCK_ELIMINATION_H
+#define GAUSS_BLOCK_ELIMINATION_H
+
+// Forward elimination with delayed updates on a set of rows (the whole
+// matrix, or one process's stripe): pRows holds RowCount rows of Size columns
+// row-major, pRhs their right-hand sides, pIterOfRow[r] the iteration at which
+// row r served as pivot, -1 while it has not. Rows never move.
+//
+// The results are those of the elimination one column at a time, bit for
+// bit: at iteration Iter every remaining row r gets f = A(r, Iter) / pivot
+// and A(r, j) = fma(-f, P(j), A(r, j)) for j >= Iter, b(r) = fma(-f, Pb, b(r)).
+// What fixes the bits is the sequence of fma operations each entry receives,
+// in ascending iteration order, and blocking keeps that sequence:
+// - the iterations form blocks of kEliminationBlock; within a block only the
+//   block's own columns and the right-hand sides of the remaining rows are
+//   updated at once, so each pivot search sees its column up to date, and
+//   each row's multipliers are kept;
+// - a new pivot row is completed (its columns right of the block get the
+//   earlier iterations of the block) before it is used, and its part right of
+//   the block is packed;
+// - at the end of the block its updates reach the columns right of the block
+//   of the rows still remaining, tile by tile (UpdateTrailingTile). Rows that
+//   served within the block are complete already and are left out.
+//
+// A driver makes these calls at iteration Iter, around its own choice of the
+// pivot (a stripe driver's collectives are marked *):
+//
+//   PivotPos = FindPivotRow(pRows, pIterOfRow, RowCount, Size, Iter, &Magnitude);
+//   * MPI_Allreduce(MAXLOC) of the candidates; if no process has one, every
+//     process calls UpdateTrailingColumns(..., BlockStart(Iter), Iter) and stops
+//   owner: pIterOfRow[PivotPos] = Iter;
+//          CompletePivotRow(pRows, pWork, RowCount, Size, Iter, PivotPos);
+//          copies the row (now exactly the one-column-at-a-time row) and its
+//          right-hand side into the pivot buffer
+//   * MPI_Bcast of the pivot's row index, MPI_Bcast of the pivot buffer
+//   TakeInPivotRow(pRows, pRhs, pIterOfRow, pWork, RowCount, Size, Iter, pPivotRow, PivotRhs);
+//   if (EndsBlock(Iter, Size))
+//     UpdateTrailingColumns(pRows, pIterOfRow, pWork, RowCount, Size, BlockStart(Iter), Iter + 1);
+//
+// The serial driver passes the matrix row itself as pPivotRow. pWork has
+// EliminationWorkLength(RowCount, Size) doubles and carries the block's state
+// from one call to the next; it needs no initial content.
+
+// Iterations per block. The end-of-block update makes 2 * kEliminationBlock
+// flops per entry loaded and stored, enough to keep the kernel busy from main
+// memory; the in-block updates grow with it, RowCount x kEliminationBlock
+// entries per iteration, and should stay within the core's caches.
+constexpr int kEliminationBlock = 64;
+
+// Doubles of work memory for RowCount rows of Size columns: the multipliers
+// (RowCount x kEliminationBlock) and the packed pivot rows
+// (kEliminationBlock x Size).
+int EliminationWorkLength(int RowCount, int Size);
+
+// The first iteration of the block of Iter.
+int BlockStart(int Iter);
+
+// True when Iter is the last iteration of its block.
+bool EndsBlock(int Iter, int Size);
+
+// Brings row PivotPos, chosen at iteration Iter, up to date: its columns
+// right of the block receive the updates of the block's iterations before
+// Iter. Its block columns and right-hand side are up to date already.
+void CompletePivotRow(double* pRows, const double* pWork, int RowCount, int Size, int Iter, int PivotPos);
+
+// Takes in the (complete) pivot row of iteration Iter, pPivotRow (Size
+// entries) with right-hand side PivotRhs: packs its part right of the block,
+// and for every remaining row stores the multiplier A(r, Iter) / pivot and
+// updates the row's block columns from Iter on and its right-hand side. The
+// pivot row must already be marked in pIterOfRow unless it lies elsewhere
+// (another stripe).
+void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* pWork, int RowCount, int Size, int Iter,
+                    const double* pPivotRow, double PivotRhs);
+
+// Applies the updates of iterations FirstIter ... IterEnd-1, taken in since
+// the block began at FirstIter, to the columns right of the block of the
+// remaining rows. Nothing when IterEnd == FirstIter.
+void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
+                           int IterEnd);
+
+#endif
