@@ -141,7 +141,8 @@ void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {
   }
 }
 
-// Orders 0 to 3, and just below, at and above the SIMD widths (4, 8), the
+// Orders 0 to 3, and just below, at and above the SIMD widths (4, 8) and the
+// panel step (8), the
 // tile's rows and columns (4 or 8 rows; 12 or 24 columns), the block
 // (kEliminationBlock) and twice it, and the column panel of the end-of-block
 // update (1024 columns right of the first block).
@@ -186,7 +187,7 @@ TEST(BlockElimination, StripesOnOneToFiveProcessesEqualTheLiteralEliminationBitF
 // leaves, also when the column lies inside a block.
 TEST(BlockElimination, SingularSystemsStopAtTheSameColumnInTheSameState) {
   const int Size = 150;
-  for (int Column : {0, 1, 40, 63, 64, 100, 149}) {
+  for (int Column : {0, 1, 40, 45, 63, 64, 100, 149}) {
     System Given = TestSystem(Size, 3);
     for (int i = 0; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + i] = 1.0 + i % 7;
     Given.Matrix[static_cast<size_t>(Column) * Size + Column] = 0.0;
