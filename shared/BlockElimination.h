@@ -42,10 +42,11 @@
 // from one call to the next; it needs no initial content.
 
 // Iterations per block. The end-of-block update makes 2 * kEliminationBlock
-// flops per entry loaded and stored, enough to keep the kernel busy from main
-// memory; the in-block updates grow with it, RowCount x kEliminationBlock
-// entries per iteration, and should stay within the core's caches.
-constexpr int kEliminationBlock = 64;
+// flops per matrix entry that it loads and stores; 128 halves the memory
+// traffic of 64, which counts when several processes share the memory (alone,
+// at order 4000, the two were within the noise here; 64 is faster below order
+// 2000, where the work inside a block weighs more).
+constexpr int kEliminationBlock = 128;
 
 // Doubles of work memory for RowCount rows of Size columns: the multipliers
 // (RowCount x kEliminationBlock) and the packed pivot rows

@@ -47,6 +47,9 @@ static void UpdateTileColumns(double* const* ppRows, int Column, const double* p
   Vector Tile[Rows][Vectors];
   for (int i = 0; i < Rows; i++)
     for (int v = 0; v < Vectors; v++) Tile[i][v] = LoadVector(ppRows[i] + Column + v * kVectorWidth);
+  // The next tile to the right comes from main memory while this one computes.
+  for (int i = 0; i < Rows; i++)
+    for (int v = 0; v < Vectors; v++) __builtin_prefetch(ppRows[i] + Column + (Vectors + v) * kVectorWidth, 1);
   const double* pPivot = pPivotRows + Column;
   for (int t = 0; t < Count; t++) {
     Vector Pivot[Vectors];
