@@ -9,7 +9,7 @@
 // Columns of the packed pivot rows that one sweep of the end-of-block update
 // covers: kEliminationBlock x kColumnPanel doubles (512 KiB) stay in the
 // core's level-2 cache (1 MiB here) while every row tile passes over them.
-constexpr int kColumnPanel = 512;
+constexpr int kColumnPanel = 1024;
 
 // Iterations per panel step. Within a block only the panel step's own columns
 // are updated at every iteration (one SIMD vector per row, which stays in

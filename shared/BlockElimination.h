@@ -42,11 +42,10 @@
 // from one call to the next; it needs no initial content.
 
 // Iterations per block. The end-of-block update makes 2 * kEliminationBlock
-// flops per matrix entry that it loads and stores; 128 halves the memory
-// traffic of 64, which counts when several processes share the memory (alone,
-// at order 4000, the two were within the noise here; 64 is faster below order
-// 2000, where the work inside a block weighs more).
-constexpr int kEliminationBlock = 128;
+// flops per matrix entry that it loads and stores; with its prefetch it ran
+// at 64 within about 5% of its speed at 128 here, while the work that a block
+// adds (completing each pivot row, the panel steps) doubles from 64 to 128.
+constexpr int kEliminationBlock = 64;
 
 // Doubles of work memory for RowCount rows of Size columns: the multipliers
 // (RowCount x kEliminationBlock) and the packed pivot rows

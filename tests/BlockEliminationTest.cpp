@@ -144,9 +144,9 @@ void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {
 // Orders 0 to 3, and just below, at and above: the SIMD widths (4, 8) and
 // the panel step (8), the tile's rows (4, 8) and columns (12, 24), the block
 // (kEliminationBlock) and twice it, and the column panel of the end-of-block
-// update (512 columns right of the first block, and twice that).
-const int kOrders[] = {0,  1,  2,  3,  4,  5,  7,  8,   9,   11,  12,  13,  23,  24,   25,  31,  32,
-                       33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 255, 256, 257, 640, 641, 1153};
+// update (1024 columns right of the first block).
+const int kOrders[] = {0,  1,  2,  3,  4,  5,  7,  8,   9,   11,  12,  13,  23,  24,   25,   31,  32,
+                       33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 191, 192, 193, 256, 1088, 1089};
 
 TEST(BlockElimination, KernelIsTheCompiledOne) {
 #if defined(__AVX512F__)
@@ -156,7 +156,7 @@ TEST(BlockElimination, KernelIsTheCompiledOne) {
 #else
   EXPECT_STREQ(TileKernelName(), "portable");
 #endif
-  EXPECT_EQ(kEliminationBlock, 128) << "the order table is sized for this block";
+  EXPECT_EQ(kEliminationBlock, 64) << "the order table is sized for this block";
 }
 
 TEST(BlockElimination, SerialSolveEqualsTheLiteralEliminationBitForBit) {
@@ -186,7 +186,7 @@ TEST(BlockElimination, StripesOnOneToFiveProcessesEqualTheLiteralEliminationBitF
 // leaves, also when the column lies inside a block.
 TEST(BlockElimination, SingularSystemsStopAtTheSameColumnInTheSameState) {
   const int Size = 300;
-  for (int Column : {0, 1, 40, 45, 127, 128, 133, 299}) {
+  for (int Column : {0, 1, 40, 45, 63, 64, 133, 299}) {
     System Given = TestSystem(Size, 3);
     for (int i = 0; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + i] = 1.0 + i % 7;
     Given.Matrix[static_cast<size_t>(Column) * Size + Column] = 0.0;
