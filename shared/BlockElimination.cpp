@@ -18,9 +18,9 @@ constexpr int kColumnPanel = 1024;
 constexpr int kPanelStep = 8;
 static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
 
-// Work memory layout: the multipliers, row r's at r * kEliminationBlock + t
-// for the block's iteration FirstIter + t; the same, packed tile by tile for
-// the kernel; the packed pivot rows, 64-byte aligned, row t at
+// Work memory layout: the multipliers, row r's of the block's iteration
+// FirstIter + t at t * RowCount + r; the same, packed tile by tile for the
+// kernel; the packed pivot rows, 64-byte aligned, row t at
 // t * PackedStride(Size) + (j - FirstIter) for column j.
 static int PackedStride(int Size) { return (Size + 7) / 8 * 8; }
 
@@ -66,17 +66,20 @@ static StepBounds BoundsOf(int Iter, int Size) {
 
 // Row PivotPos's columns FirstColumn ... EndColumn-1 receive the block's
 // iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1.
-static void UpdateOneRow(double* pRows, const double* pWork, int RowCount, int Size, int FirstIter, int PivotPos,
+static void UpdateOneRow(double* pRows, double* pWork, int RowCount, int Size, int FirstIter, int PivotPos,
                          int FirstSlot, int EndSlot, int FirstColumn, int EndColumn) {
   if (EndSlot <= FirstSlot || EndColumn <= FirstColumn) return;
+  double* pMultipliers = TileMultipliersOf(pWork, RowCount);
+  for (int Slot = FirstSlot; Slot < EndSlot; Slot++)
+    pMultipliers[Slot - FirstSlot] = pWork[static_cast<long long>(Slot) * RowCount + PivotPos];
   double* pRow = pRows + static_cast<long long>(PivotPos) * Size + FirstColumn;
-  UpdateTrailingTile(&pRow, 1, pWork + static_cast<long long>(PivotPos) * kEliminationBlock + FirstSlot,
+  UpdateTrailingTile(&pRow, 1, pMultipliers,
                      PackedRowsOf(pWork, RowCount) + static_cast<long long>(FirstSlot) * PackedStride(Size) +
                          (FirstColumn - FirstIter),
                      PackedStride(Size), EndSlot - FirstSlot, EndColumn - FirstColumn);
 }
 
-void CompletePivotRow(double* pRows, const double* pWork, int RowCount, int Size, int Iter, int PivotPos) {
+void CompletePivotRow(double* pRows, double* pWork, int RowCount, int Size, int Iter, int PivotPos) {
   const StepBounds Bounds = BoundsOf(Iter, Size);
   const int Slot = Iter - Bounds.FirstIter, StepSlot = Bounds.StepStart - Bounds.FirstIter;
   // The block's columns right of the panel step lack the step's earlier
@@ -110,8 +113,8 @@ static void UpdateRemainingRows(double* pRows, const int* pIterOfRow, double* pW
   for (double* pTile = pTileMultipliers; (Found = NextRowTile(pIterOfRow, RowCount, &Next, Group)) > 0;
        pTile += Count * Found) {
     for (int i = 0; i < Found; i++) {
-      const double* pMultipliers = pWork + static_cast<long long>(Group[i]) * kEliminationBlock + FirstSlot;
-      for (int t = 0; t < Count; t++) pTile[t * Found + i] = pMultipliers[t];
+      const double* pMultipliers = pWork + static_cast<long long>(FirstSlot) * RowCount + Group[i];
+      for (int t = 0; t < Count; t++) pTile[t * Found + i] = pMultipliers[static_cast<long long>(t) * RowCount];
     }
   }
   const double* pPackedRows =
@@ -140,7 +143,7 @@ void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* 
     if (pIterOfRow[r] != -1) continue;
     double* pRow = pRows + static_cast<long long>(r) * Size;
     const double Multiplier = pRow[Iter] / Pivot;
-    pWork[static_cast<long long>(r) * kEliminationBlock + Slot] = Multiplier;
+    pWork[static_cast<long long>(Slot) * RowCount + r] = Multiplier;
     for (int j = Iter; j < Bounds.StepEnd; j++) pRow[j] = std::fma(-Multiplier, pPivotRow[j], pRow[j]);
     pRhs[r] = std::fma(-Multiplier, PivotRhs, pRhs[r]);
   }

@@ -61,7 +61,7 @@ bool EndsBlock(int Iter, int Size);
 // Brings row PivotPos, chosen at iteration Iter, up to date: its columns
 // right of the block receive the updates of the block's iterations before
 // Iter. Its block columns and right-hand side are up to date already.
-void CompletePivotRow(double* pRows, const double* pWork, int RowCount, int Size, int Iter, int PivotPos);
+void CompletePivotRow(double* pRows, double* pWork, int RowCount, int Size, int Iter, int PivotPos);
 
 // Takes in the (complete) pivot row of iteration Iter, pPivotRow (Size
 // entries) with right-hand side PivotRhs: packs its part right of the block,
