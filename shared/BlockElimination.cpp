@@ -112,9 +112,9 @@ static void UpdateRemainingRows(double* pRows, const int* pIterOfRow, double* pW
   int Next = 0, Found;
   for (double* pTile = pTileMultipliers; (Found = NextRowTile(pIterOfRow, RowCount, &Next, Group)) > 0;
        pTile += Count * Found) {
-    for (int i = 0; i < Found; i++) {
-      const double* pMultipliers = pWork + static_cast<long long>(FirstSlot) * RowCount + Group[i];
-      for (int t = 0; t < Count; t++) pTile[t * Found + i] = pMultipliers[static_cast<long long>(t) * RowCount];
+    for (int t = 0; t < Count; t++) {
+      const double* pMultipliers = pWork + static_cast<long long>(FirstSlot + t) * RowCount;
+      for (int i = 0; i < Found; i++) pTile[t * Found + i] = pMultipliers[Group[i]];
     }
   }
   const double* pPackedRows =
