@@ -57,20 +57,38 @@ void EliminateColumn(double* pMatrix, double* pVector, int PivotRow, int Iter, i
     UpdateTrailingColumns(pMatrix, pIterOfRow, pEliminationWork, Size, Size, BlockStart(Iter), Iter + 1);
 }
 
+// Pivot rows that back substitution takes together, so that their fma chains
+// run side by side instead of one after the other.
+constexpr int kSubstituteRows = 4;
+
 void SubstituteBackward(double* pMatrix, double* pVector, double* pResult, int Size) {
   // Row by row: the pivot row of iteration i takes the unknowns after i in
   // falling order, the same subtractions in the same order as taking each
   // unknown out of every earlier row in turn, so the bits are the same, and
-  // each row is read once, in place.
-  for (int i = Size - 1; i >= 0; i--) {
-    int r = pRowOfIter[i];
-    double* pRow = pMatrix + static_cast<long long>(r) * Size;
-    double Rhs = pVector[r];
-    for (int j = Size - 1; j > i; j--) {
-      Rhs = std::fma(-pRow[j], pResult[j], Rhs);
-      pRow[j] = 0.0;
+  // each row is read once, in place. The rows of iterations Last, Last-1, ...
+  // go together over the unknowns after Last, then one by one.
+  for (int Last = Size - 1; Last >= 0; Last -= kSubstituteRows) {
+    const int Count = Last + 1 < kSubstituteRows ? Last + 1 : kSubstituteRows;
+    double* pRows[kSubstituteRows];
+    double Rhs[kSubstituteRows];
+    for (int q = 0; q < Count; q++) {
+      pRows[q] = pMatrix + static_cast<long long>(pRowOfIter[Last - q]) * Size;
+      Rhs[q] = pVector[pRowOfIter[Last - q]];
     }
-    pVector[r] = Rhs;
-    pResult[i] = Rhs / pRow[i];
+    for (int j = Size - 1; j > Last; j--) {
+      for (int q = 0; q < Count; q++) {
+        Rhs[q] = std::fma(-pRows[q][j], pResult[j], Rhs[q]);
+        pRows[q][j] = 0.0;
+      }
+    }
+    for (int q = 0; q < Count; q++) {
+      const int i = Last - q;
+      for (int j = Last; j > i; j--) {
+        Rhs[q] = std::fma(-pRows[q][j], pResult[j], Rhs[q]);
+        pRows[q][j] = 0.0;
+      }
+      pVector[pRowOfIter[i]] = Rhs[q];
+      pResult[i] = Rhs[q] / pRows[q][i];
+    }
   }
 }
