@@ -11,13 +11,15 @@
 // and A(r, j) = fma(-f, P(j), A(r, j)) for j >= Iter, b(r) = fma(-f, Pb, b(r)).
 // What fixes the bits is the sequence of fma operations each entry receives,
 // in ascending iteration order, and blocking keeps that sequence:
-// - the iterations form blocks of kEliminationBlock; within a block only the
-//   block's own columns and the right-hand sides of the remaining rows are
-//   updated at once, so each pivot search sees its column up to date, and
-//   each row's multipliers are kept;
-// - a new pivot row is completed (its columns right of the block get the
-//   earlier iterations of the block) before it is used, and its part right of
-//   the block is packed;
+// - the iterations form blocks of kEliminationBlock, and blocks form panel
+//   steps of a few iterations; at each iteration only the step's own columns
+//   and the right-hand sides of the remaining rows are updated, so each pivot
+//   search sees its column up to date, and each row's multiplier is kept; the
+//   block's columns right of the step receive the step's updates at its end;
+// - a new pivot row is completed (its columns right of the step get the
+//   earlier iterations of the step, those right of the block the earlier
+//   iterations of the block) before it is used, and its part right of the
+//   step is packed;
 // - at the end of the block its updates reach the columns right of the block
 //   of the rows still remaining, tile by tile (UpdateTrailingTile). Rows that
 //   served within the block are complete already and are left out.
@@ -48,8 +50,8 @@
 constexpr int kEliminationBlock = 64;
 
 // Doubles of work memory for RowCount rows of Size columns: the multipliers
-// (RowCount x kEliminationBlock) and the packed pivot rows
-// (kEliminationBlock x Size).
+// (RowCount x kEliminationBlock), again packed for the kernel, and the packed
+// pivot rows (kEliminationBlock x Size).
 int EliminationWorkLength(int RowCount, int Size);
 
 // The first iteration of the block of Iter.
@@ -59,14 +61,16 @@ int BlockStart(int Iter);
 bool EndsBlock(int Iter, int Size);
 
 // Brings row PivotPos, chosen at iteration Iter, up to date: its columns
-// right of the block receive the updates of the block's iterations before
-// Iter. Its block columns and right-hand side are up to date already.
+// right of the panel step receive the updates that they still lack from
+// iterations before Iter. Its step's columns and right-hand side are up to
+// date already.
 void CompletePivotRow(double* pRows, double* pWork, int RowCount, int Size, int Iter, int PivotPos);
 
 // Takes in the (complete) pivot row of iteration Iter, pPivotRow (Size
-// entries) with right-hand side PivotRhs: packs its part right of the block,
-// and for every remaining row stores the multiplier A(r, Iter) / pivot and
-// updates the row's block columns from Iter on and its right-hand side. The
+// entries) with right-hand side PivotRhs: packs its part right of the panel
+// step, and for every remaining row stores the multiplier A(r, Iter) / pivot
+// and updates the row's step columns from Iter on and its right-hand side (at
+// the step's last iteration also the rest of the block's columns). The
 // pivot row must already be marked in pIterOfRow unless it lies elsewhere
 // (another stripe).
 void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* pWork, int RowCount, int Size, int Iter,

@@ -11,16 +11,17 @@ constexpr int kTileRows = 8;
 // 4 rows x 3 vectors of 4: 12 accumulators of the 16 registers.
 constexpr int kTileRows = 4;
 #else
+// 4 rows x 3 columns of scalars.
 constexpr int kTileRows = 4;
 #endif
 
 // The instruction set that the kernel was compiled for, for reports.
 const char* TileKernelName();
 
-// RowCount (1 ... kTileRows) rows, columns 0 ... Width-1 counted from
-// ppRows[i]: for t = 0 ... Count-1 in ascending order, every entry
-// C(i, j) = fma(-pMultipliers[t * RowCount + i], pPivotRows[t * PivotStride + j], C(i, j)).
-// Each entry is loaded once and stored once.
+// Contract: for t = 0 ... Count-1 in ascending order, every entry of the tile
+// C(i, j) = fma(-M(t, i), P(t, j), C(i, j)), each entry loaded and stored once;
+// C(i, j) = ppRows[i][j] for i < RowCount (1 ... kTileRows) and j < Width,
+// M(t, i) = pMultipliers[t * RowCount + i], P(t, j) = pPivotRows[t * PivotStride + j].
 void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* pMultipliers, const double* pPivotRows,
                         int PivotStride, int Count, int Width);
 
