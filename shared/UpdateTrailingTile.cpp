@@ -60,7 +60,11 @@ static void UpdateTileColumns(double* const* ppRows, int Column, const double* p
     }
     pPivot += PivotStride;
   }
+  // Fully unrolled: otherwise the compiler parks the whole tile on the stack
+  // before storing it.
+#pragma GCC unroll 8
   for (int i = 0; i < Rows; i++)
+#pragma GCC unroll 3
     for (int v = 0; v < Vectors; v++) StoreVector(ppRows[i] + Column + v * kVectorWidth, Tile[i][v]);
 }
 
