@@ -18,6 +18,11 @@ constexpr int kColumnPanel = 1024;
 constexpr int kPanelStep = 8;
 static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
 
+// Columns of the next row tile that the updates fetch ahead: all of a panel
+// step's catch-up (at most 56 columns), the first tiles of an end-of-block
+// sweep (the kernel fetches ahead along the rows from there).
+constexpr int kPrefetchColumns = 64;
+
 // Work memory layout: the multipliers, row r's of the block's iteration
 // FirstIter + t at t * RowCount + r; the same, packed tile by tile for the
 // kernel; the packed pivot rows, 64-byte aligned, row t at
@@ -120,13 +125,23 @@ static void UpdateRemainingRows(double* pRows, const int* pIterOfRow, double* pW
   const double* pPackedRows =
       PackedRowsOf(pWork, RowCount) + static_cast<long long>(FirstSlot) * PackedStride(Size) - FirstIter;
   double* ppTile[kTileRows];
+  int NextGroup[kTileRows];
   for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
     const int Width = std::min(kColumnPanel, EndColumn - Column);
     Next = 0;
-    for (const double* pTile = pTileMultipliers; (Found = NextRowTile(pIterOfRow, RowCount, &Next, Group)) > 0;
-         pTile += Count * Found) {
+    Found = NextRowTile(pIterOfRow, RowCount, &Next, Group);
+    for (const double* pTile = pTileMultipliers; Found > 0;) {
       for (int i = 0; i < Found; i++) ppTile[i] = pRows + static_cast<long long>(Group[i]) * Size + Column;
+      // The next tile's rows lie elsewhere in memory: their first columns
+      // come while this tile computes.
+      const int NextFound = NextRowTile(pIterOfRow, RowCount, &Next, NextGroup);
+      for (int i = 0; i < NextFound; i++)
+        for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
+          __builtin_prefetch(pRows + static_cast<long long>(NextGroup[i]) * Size + Column + j, 1);
       UpdateTrailingTile(ppTile, Found, pTile, pPackedRows + Column, PackedStride(Size), Count, Width);
+      pTile += Count * Found;
+      std::copy(NextGroup, NextGroup + NextFound, Group);
+      Found = NextFound;
     }
   }
 }
