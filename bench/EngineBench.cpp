@@ -1,5 +1,6 @@
-// Times the serial solve on dense random systems of the given orders, and
-// with --check compares its results bit for bit with the literal elimination.
+// Times the serial solve on dense random systems of the given orders (best
+// of --repeat runs, 2n^3/3 flops), states the elimination's work memory, and
+// with --check compares the results bit for bit with the literal elimination.
 //   engine_bench [--check] [--repeat N] ORDER...
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "LiteralElimination.h"
 #include "SerialSolve.h"
+#include "BlockElimination.h"
 #include "UpdateTrailingTile.h"
 
 static void FillDenseSystem(std::vector<double>& Matrix, std::vector<double>& Vector, int Size) {
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
     else if (strcmp(argv[a], "--repeat") == 0 && a + 1 < argc) Repeat = atoi(argv[++a]);
     else Orders.push_back(atoi(argv[a]));
   }
-  printf("kernel %s\n%6s %10s %8s %s\n", TileKernelName(), "order", "seconds", "GFLOPS", Check ? "literal" : "");
+  printf("kernel %s, block %d\n%6s %10s %8s %9s %s\n", TileKernelName(), kEliminationBlock, "order", "seconds",
+         "GFLOPS", "work MiB", Check ? "literal" : "");
   for (int Size : Orders) {
     std::vector<double> Original, OriginalVector;
     FillDenseSystem(Original, OriginalVector, Size);
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
       if (Elapsed < Best) Best = Elapsed;
     }
     double Flops = 2.0 / 3.0 * Size * static_cast<double>(Size) * Size;
-    printf("%6d %10.4f %8.2f", Size, Best, Flops / Best * 1e-9);
+    printf("%6d %10.4f %8.2f %9.1f", Size, Best, Flops / Best * 1e-9,
+           EliminationWorkLength(Size, Size) * sizeof(double) / 1048576.0);
     if (Check) {
       std::vector<double> LiteralMatrix = Original, LiteralVector = OriginalVector, LiteralResult(Size);
       std::vector<int> RowOfIter(Size), IterOfRow(Size);
