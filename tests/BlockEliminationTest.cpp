@@ -128,16 +128,21 @@ Outcome SolveInStripes(const System& Given, int ProcCount) {
   return Out;
 }
 
+bool SameBits(const std::vector<double>& Got, const std::vector<double>& Expected) {
+  return Got.size() == Expected.size() &&
+         (Got.empty() || memcmp(Got.data(), Expected.data(), Got.size() * sizeof(double)) == 0);
+}
+
 void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {
   ASSERT_EQ(Got.SingularColumn, Expected.SingularColumn);
   int Steps = Expected.SingularColumn == -1 ? static_cast<int>(Expected.RowOfIter.size()) : Expected.SingularColumn;
   EXPECT_TRUE(std::equal(Expected.RowOfIter.begin(), Expected.RowOfIter.begin() + Steps, Got.RowOfIter.begin()))
       << "pivot rows";
   EXPECT_EQ(Got.IterOfRow, Expected.IterOfRow);
-  EXPECT_EQ(0, memcmp(Got.Matrix.data(), Expected.Matrix.data(), Got.Matrix.size() * sizeof(double))) << "matrix";
-  EXPECT_EQ(0, memcmp(Got.Vector.data(), Expected.Vector.data(), Got.Vector.size() * sizeof(double))) << "rhs";
+  EXPECT_TRUE(SameBits(Got.Matrix, Expected.Matrix)) << "matrix";
+  EXPECT_TRUE(SameBits(Got.Vector, Expected.Vector)) << "rhs";
   if (Expected.SingularColumn == -1) {
-    EXPECT_EQ(0, memcmp(Got.Result.data(), Expected.Result.data(), Got.Result.size() * sizeof(double))) << "solution";
+    EXPECT_TRUE(SameBits(Got.Result, Expected.Result)) << "solution";
   }
 }
 

@@ -101,14 +101,24 @@ struct BadReply {
   const char* pName;
   std::string Reply;
   std::string Reason;  // the part of the message that names what is wrong
+  bool OnSmallMachine = false;
 };
+
+void PrintTo(const BadReply& Case, std::ostream* pStream) { *pStream << Case.pName; }
 
 class SingleGaussBadReply : public testing::TestWithParam<BadReply> {};
 
 TEST_P(SingleGaussBadReply, IsRefusedWithAMessageAndStatusOne) {
   const BadReply& Case = GetParam();
-  // An address-space limit of 1 GiB stands in for a small machine.
-  ProgramRun Run = RunProgram({"sh", "-c", "ulimit -v 1048576; exec \"$0\"", Program}, Case.Reply, 30);
+  std::vector<std::string> Command = {Program};
+  if (Case.OnSmallMachine) {
+#ifdef GAUSS_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+    // An address-space limit of 1 GiB stands in for a small machine.
+    Command = {"sh", "-c", "ulimit -v 1048576; exec \"$0\"", Program};
+  }
+  ProgramRun Run = RunProgram(Command, Case.Reply, 30);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_EQ(Run.Output, "Serial Gauss algorithm for solving linear systems\n\nEnter size: ");
@@ -123,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadReply{"OnlyBlanks", "  \n\n", "end of input"}, BadReply{"Negative", "-5\n", "-5 is negative"},
                     BadReply{"SquareBeyondInt", "46341\n", "46341 is too large"},
                     BadReply{"BeyondLongLong", "99999999999999999999999\n", "too large"},
-                    BadReply{"BeyondMemory", "20000\n", "more than the"}),
+                    BadReply{"BeyondMemory", "20000\n", "more than the", true},
+                    BadReply{"LargestOrderBeyondMemory", "46340\n", "more than the", true}),
     [](const testing::TestParamInfo<BadReply>& Info) { return Info.param.pName; });
 
 TEST(SingleGaussRun, AcceptsWhatScanfDecimalAccepts) {
