@@ -45,8 +45,10 @@
 
 // Iterations per block. The end-of-block update makes 2 * kEliminationBlock
 // flops per matrix entry that it loads and stores; with its prefetch it ran
-// at 64 within about 5% of its speed at 128 here, while the work that a block
-// adds (completing each pivot row, the panel steps) doubles from 64 to 128.
+// about 5% slower at 64 than at 128 here, while the work that a block adds
+// (completing each pivot row, the panel steps) doubles from 64 to 128. The
+// serial solve at order 4000 and four stripes at order 8000 were as fast at 64
+// as at 128, and faster below order 2000.
 constexpr int kEliminationBlock = 64;
 
 // Doubles of work memory for RowCount rows of Size columns: the multipliers
