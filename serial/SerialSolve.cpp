@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "BlockElimination.h"
-#include "Elimination.h"
+#include "FindPivotRow.h"
 
 int* pRowOfIter = nullptr;
 int* pIterOfRow = nullptr;

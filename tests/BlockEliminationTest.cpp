@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BlockElimination.h"
-#include "Elimination.h"
+#include "FindPivotRow.h"
 #include "LiteralElimination.h"
 #include "SerialSolve.h"
 #include "TestSystem.h"
