@@ -2,7 +2,8 @@
 
 #include <mpi.h>
 
-#include "Elimination.h"
+#include "BlockElimination.h"
+#include "FindPivotRow.h"
 #include "ParallelRun.h"
 #include "ParallelSubstitute.h"
 
@@ -12,8 +13,13 @@ int SolveParallel(double* pProcRows, double* pProcVector, double* pProcResult, i
   return SingularColumn;
 }
 
+// The elimination engine's work memory, valid only inside
+// EliminateForwardParallel.
+static double* pEliminationWork = nullptr;
+
 int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, int RowNum) {
   double* pPivotRowBuf = new double[Size + 1];
+  pEliminationWork = new double[EliminationWorkLength(RowNum, Size)];
   int SingularColumn = -1;
   for (int k = 0; k < Size; k++) {
     PivotCandidate ProcPivot;
@@ -23,6 +29,8 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
     MPI_Allreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD);
     // Every process holds the same Pivot, so all of them stop here together.
     if (Pivot.Magnitude == 0.0) {
+      // Leaves the stripe as the elimination one column at a time leaves it.
+      UpdateTrailingColumns(pProcRows, pIterOfProcRow, pEliminationWork, RowNum, Size, BlockStart(k), k);
       SingularColumn = k;
       break;
     }
@@ -32,6 +40,8 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
     }
     MPI_Bcast(&pRowOfIter[k], 1, MPI_INT, Pivot.Rank, MPI_COMM_WORLD);
     if (ProcRank == Pivot.Rank) {
+      // The broadcast row holds every update up to this iteration.
+      CompletePivotRow(pProcRows, pEliminationWork, RowNum, Size, k, PivotPos);
       for (int j = 0; j < Size; j++) pPivotRowBuf[j] = pProcRows[PivotPos * Size + j];
       pPivotRowBuf[Size] = pProcVector[PivotPos];
     }
@@ -39,10 +49,15 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
     EliminateColumnParallel(pProcRows, pProcVector, pPivotRowBuf, Size, RowNum, k);
   }
   delete[] pPivotRowBuf;
+  delete[] pEliminationWork;
+  pEliminationWork = nullptr;
   return SingularColumn;
 }
 
 void EliminateColumnParallel(double* pProcRows, double* pProcVector, const double* pPivotRowBuf, int Size, int RowNum,
                              int Iter) {
-  EliminateRows(pProcRows, pProcVector, pIterOfProcRow, RowNum, Size, Iter, pPivotRowBuf, pPivotRowBuf[Size]);
+  TakeInPivotRow(pProcRows, pProcVector, pIterOfProcRow, pEliminationWork, RowNum, Size, Iter, pPivotRowBuf,
+                 pPivotRowBuf[Size]);
+  if (EndsBlock(Iter, Size))
+    UpdateTrailingColumns(pProcRows, pIterOfProcRow, pEliminationWork, RowNum, Size, BlockStart(Iter), Iter + 1);
 }

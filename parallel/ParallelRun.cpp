@@ -4,6 +4,7 @@
 #include <mpi.h>
 #include <new>
 
+#include "BlockElimination.h"
 #include "ErrorMessages.h"
 #include "OrderInput.h"
 #include "TestSystem.h"
@@ -39,7 +40,8 @@ void FillStripeTables(int* pStripeLen, int* pStripeStart, int Size, int ProcCoun
 double RootRunBytes(int Size) {
   double Order = Size;
   double Rows = StripeLength(Size, ProcCount, 0);
-  return sizeof(double) * (Order * Order + 2 * Order + Rows * Order + 2 * Rows) +
+  return sizeof(double) * (Order * Order + 2 * Order + Rows * Order + 2 * Rows +
+                            EliminationWorkLength(static_cast<int>(Rows), Size)) +
          sizeof(int) * (Order + Rows + 2.0 * ProcCount);
 }
 

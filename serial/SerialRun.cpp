@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <new>
 
+#include "BlockElimination.h"
 #include "ErrorMessages.h"
 #include "OrderInput.h"
 #include "TestSystem.h"
 
 double SerialRunBytes(int Size) {
   double Order = Size;
-  return sizeof(double) * (Order * Order + 2 * Order) + sizeof(int) * 2 * Order;
+  return sizeof(double) * (Order * Order + 2 * Order + EliminationWorkLength(Size, Size)) + sizeof(int) * 2 * Order;
 }
 
 void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* Size) {

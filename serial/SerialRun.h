@@ -9,8 +9,8 @@ void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* S
 // Releases the arrays of SetupSerialRun (null ones are skipped).
 void ReleaseSerialRun(double* pMatrix, double* pVector, double* pResult);
 
-// Bytes that a run of order Size allocates: the system, the solution and the
-// solve's bookkeeping.
+// Bytes that a run of order Size allocates: the system, the solution, the
+// solve's bookkeeping and the elimination's work memory.
 double SerialRunBytes(int Size);
 
 #endif

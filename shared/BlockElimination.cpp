@@ -1,0 +1,182 @@
+#include "BlockElimination.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "UpdateTrailingTile.h"
+
+// Columns of the packed pivot rows that one sweep of the end-of-block update
+// covers: kEliminationBlock x kColumnPanel doubles (512 KiB) stay in the
+// core's level-2 cache (1 MiB here) while every row tile passes over them.
+constexpr int kColumnPanel = 1024;
+
+// Iterations per panel step. Within a block only the panel step's own columns
+// are updated at every iteration (one SIMD vector per row, which stays in
+// cache for the next pivot search); the block's other columns receive each
+// panel step's updates at once, through the same tile kernel.
+constexpr int kPanelStep = 8;
+static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
+
+// Columns of the next row tile that the updates fetch ahead: all of a panel
+// step's catch-up (at most 56 columns), the first tiles of an end-of-block
+// sweep (the kernel fetches ahead along the rows from there).
+constexpr int kPrefetchColumns = 64;
+
+// Work memory layout: the multipliers, row r's of the block's iteration
+// FirstIter + t at t * RowCount + r; the same, packed tile by tile for the
+// kernel; the packed pivot rows, 64-byte aligned, row t at
+// t * PackedStride(Size) + (j - FirstIter) for column j.
+static int PackedStride(int Size) { return (Size + 7) / 8 * 8; }
+
+static long long MultiplierLength(int RowCount) { return static_cast<long long>(RowCount) * kEliminationBlock; }
+
+static long long TileMultiplierLength(int RowCount) {
+  return static_cast<long long>(RowCount + kTileRows) * kEliminationBlock;
+}
+
+static double* TileMultipliersOf(double* pWork, int RowCount) { return pWork + MultiplierLength(RowCount); }
+
+static double* PackedRowsOf(const double* pWork, int RowCount) {
+  uintptr_t Address =
+      reinterpret_cast<uintptr_t>(pWork + MultiplierLength(RowCount) + TileMultiplierLength(RowCount));
+  return reinterpret_cast<double*>((Address + 63) / 64 * 64);
+}
+
+int EliminationWorkLength(int RowCount, int Size) {
+  return static_cast<int>(MultiplierLength(RowCount) + TileMultiplierLength(RowCount) + 8 +
+                          static_cast<long long>(kEliminationBlock) * PackedStride(Size));
+}
+
+int BlockStart(int Iter) { return Iter - Iter % kEliminationBlock; }
+
+bool EndsBlock(int Iter, int Size) { return (Iter + 1) % kEliminationBlock == 0 || Iter + 1 == Size; }
+
+// The column bounds of the block and of the panel step of iteration Iter.
+struct StepBounds {
+  int FirstIter;     // first iteration (and column) of the block
+  int StepStart;     // first iteration of the panel step
+  int StepEnd;       // first column right of the panel step
+  int BlockEnd;      // first column right of the block
+};
+
+static StepBounds BoundsOf(int Iter, int Size) {
+  StepBounds Bounds;
+  Bounds.FirstIter = BlockStart(Iter);
+  Bounds.StepStart = Iter - (Iter - Bounds.FirstIter) % kPanelStep;
+  Bounds.StepEnd = std::min(Bounds.StepStart + kPanelStep, Size);
+  Bounds.BlockEnd = std::min(Bounds.FirstIter + kEliminationBlock, Size);
+  return Bounds;
+}
+
+// Row PivotPos's columns FirstColumn ... EndColumn-1 receive the block's
+// iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1.
+static void UpdateOneRow(double* pRows, double* pWork, int RowCount, int Size, int FirstIter, int PivotPos,
+                         int FirstSlot, int EndSlot, int FirstColumn, int EndColumn) {
+  if (EndSlot <= FirstSlot || EndColumn <= FirstColumn) return;
+  double* pMultipliers = TileMultipliersOf(pWork, RowCount);
+  for (int Slot = FirstSlot; Slot < EndSlot; Slot++)
+    pMultipliers[Slot - FirstSlot] = pWork[static_cast<long long>(Slot) * RowCount + PivotPos];
+  double* pRow = pRows + static_cast<long long>(PivotPos) * Size + FirstColumn;
+  UpdateTrailingTile(&pRow, 1, pMultipliers,
+                     PackedRowsOf(pWork, RowCount) + static_cast<long long>(FirstSlot) * PackedStride(Size) +
+                         (FirstColumn - FirstIter),
+                     PackedStride(Size), EndSlot - FirstSlot, EndColumn - FirstColumn);
+}
+
+void CompletePivotRow(double* pRows, double* pWork, int RowCount, int Size, int Iter, int PivotPos) {
+  const StepBounds Bounds = BoundsOf(Iter, Size);
+  const int Slot = Iter - Bounds.FirstIter, StepSlot = Bounds.StepStart - Bounds.FirstIter;
+  // The block's columns right of the panel step lack the step's earlier
+  // iterations; the columns right of the block lack all of the block's.
+  UpdateOneRow(pRows, pWork, RowCount, Size, Bounds.FirstIter, PivotPos, StepSlot, Slot, Bounds.StepEnd,
+               Bounds.BlockEnd);
+  UpdateOneRow(pRows, pWork, RowCount, Size, Bounds.FirstIter, PivotPos, 0, Slot, Bounds.BlockEnd, Size);
+}
+
+// Collects up to kTileRows remaining rows from row *pNext on into pGroup.
+// Returns how many it found.
+static int NextRowTile(const int* pIterOfRow, int RowCount, int* pNext, int* pGroup) {
+  int Found = 0;
+  for (; *pNext < RowCount && Found < kTileRows; ++*pNext)
+    if (pIterOfRow[*pNext] == -1) pGroup[Found++] = *pNext;
+  return Found;
+}
+
+// The remaining rows' columns FirstColumn ... EndColumn-1 receive the block's
+// iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1, a tile of
+// rows at a time.
+static void UpdateRemainingRows(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size,
+                                int FirstIter, int FirstSlot, int EndSlot, int FirstColumn, int EndColumn) {
+  const int Count = EndSlot - FirstSlot;
+  if (Count <= 0 || EndColumn <= FirstColumn) return;
+  // The tiles' multipliers, iteration-major within each tile, once for all
+  // the column panels.
+  double* pTileMultipliers = TileMultipliersOf(pWork, RowCount);
+  int Group[kTileRows];
+  int Next = 0, Found;
+  for (double* pTile = pTileMultipliers; (Found = NextRowTile(pIterOfRow, RowCount, &Next, Group)) > 0;
+       pTile += Count * Found) {
+    for (int t = 0; t < Count; t++) {
+      const double* pMultipliers = pWork + static_cast<long long>(FirstSlot + t) * RowCount;
+      for (int i = 0; i < Found; i++) pTile[t * Found + i] = pMultipliers[Group[i]];
+    }
+  }
+  const double* pPackedRows =
+      PackedRowsOf(pWork, RowCount) + static_cast<long long>(FirstSlot) * PackedStride(Size) - FirstIter;
+  double* ppTile[kTileRows];
+  int NextGroup[kTileRows];
+  for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
+    const int Width = std::min(kColumnPanel, EndColumn - Column);
+    Next = 0;
+    Found = NextRowTile(pIterOfRow, RowCount, &Next, Group);
+    for (const double* pTile = pTileMultipliers; Found > 0;) {
+      for (int i = 0; i < Found; i++) ppTile[i] = pRows + static_cast<long long>(Group[i]) * Size + Column;
+      // The next tile's rows lie elsewhere in memory: their first columns
+      // come while this tile computes.
+      const int NextFound = NextRowTile(pIterOfRow, RowCount, &Next, NextGroup);
+      for (int i = 0; i < NextFound; i++)
+        for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
+          __builtin_prefetch(pRows + static_cast<long long>(NextGroup[i]) * Size + Column + j, 1);
+      UpdateTrailingTile(ppTile, Found, pTile, pPackedRows + Column, PackedStride(Size), Count, Width);
+      pTile += Count * Found;
+      std::copy(NextGroup, NextGroup + NextFound, Group);
+      Found = NextFound;
+    }
+  }
+}
+
+void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* pWork, int RowCount, int Size, int Iter,
+                    const double* pPivotRow, double PivotRhs) {
+  const StepBounds Bounds = BoundsOf(Iter, Size);
+  const int Slot = Iter - Bounds.FirstIter;
+  std::copy(pPivotRow + Bounds.StepEnd, pPivotRow + Size,
+            PackedRowsOf(pWork, RowCount) + static_cast<long long>(Slot) * PackedStride(Size) +
+                (Bounds.StepEnd - Bounds.FirstIter));
+  const double Pivot = pPivotRow[Iter];
+  for (int r = 0; r < RowCount; r++) {
+    if (pIterOfRow[r] != -1) continue;
+    double* pRow = pRows + static_cast<long long>(r) * Size;
+    const double Multiplier = pRow[Iter] / Pivot;
+    pWork[static_cast<long long>(Slot) * RowCount + r] = Multiplier;
+    for (int j = Iter; j < Bounds.StepEnd; j++) pRow[j] = std::fma(-Multiplier, pPivotRow[j], pRow[j]);
+    pRhs[r] = std::fma(-Multiplier, PivotRhs, pRhs[r]);
+  }
+  // At the end of a panel step, the block's columns right of it catch up.
+  if (Iter + 1 == Bounds.StepEnd)
+    UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, Bounds.FirstIter,
+                        Bounds.StepStart - Bounds.FirstIter, Slot + 1, Bounds.StepEnd, Bounds.BlockEnd);
+}
+
+void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
+                           int IterEnd) {
+  if (IterEnd == FirstIter) return;
+  const StepBounds Bounds = BoundsOf(IterEnd - 1, Size);
+  const int EndSlot = IterEnd - FirstIter;
+  // Stopped within a panel step: its updates have not reached the block's
+  // columns right of it yet.
+  if (IterEnd != Bounds.StepEnd)
+    UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, Bounds.StepStart - FirstIter, EndSlot,
+                        Bounds.StepEnd, Bounds.BlockEnd);
+  UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, 0, EndSlot, Bounds.BlockEnd, Size);
+}

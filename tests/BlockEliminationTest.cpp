@@ -1,0 +1,227 @@
+// The block elimination engine against the literal elimination: the same
+// pivot rows and the same bits in every matrix, right-hand-side and solution
+// entry, driven as the serial solve drives it and as a stripe driver does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "BlockElimination.h"
+#include "FindPivotRow.h"
+#include "LiteralElimination.h"
+#include "SerialSolve.h"
+#include "TestSystem.h"
+#include "UpdateTrailingTile.h"
+
+// The generator seeds itself with clock(); this definition takes the place of
+// the C library's in this test program, so each test picks the seed.
+static clock_t FakeClock = 0;
+extern "C" clock_t clock() noexcept { return FakeClock; }
+
+namespace {
+
+struct System {
+  std::vector<double> Matrix, Vector;
+};
+
+System TestSystem(int Size, unsigned Seed) {
+  System Made{std::vector<double>(static_cast<size_t>(Size) * Size), std::vector<double>(Size)};
+  FakeClock = Seed;
+  FillRandomSystem(Made.Matrix.data(), Made.Vector.data(), Size);
+  return Made;
+}
+
+// Entries uniform in (-1, 1): well conditioned with high probability, and
+// every column takes part in the pivot search.
+System DenseSystem(int Size, unsigned Seed) {
+  std::mt19937_64 Engine(Seed);
+  std::uniform_real_distribution<double> Value(-1.0, 1.0);
+  System Made{std::vector<double>(static_cast<size_t>(Size) * Size), std::vector<double>(Size)};
+  for (double& Entry : Made.Matrix) Entry = Value(Engine);
+  for (double& Entry : Made.Vector) Entry = Value(Engine);
+  return Made;
+}
+
+struct Outcome {
+  int SingularColumn;
+  std::vector<double> Matrix, Vector, Result;
+  std::vector<int> RowOfIter, IterOfRow;
+};
+
+Outcome SolveLiterally(const System& Given) {
+  int Size = static_cast<int>(Given.Vector.size());
+  Outcome Out{0, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size)};
+  Out.SingularColumn =
+      SolveLiteral(Out.Matrix.data(), Out.Vector.data(), Out.Result.data(), Size, Out.RowOfIter.data(),
+                   Out.IterOfRow.data());
+  return Out;
+}
+
+// The serial solve's own steps, with its bookkeeping kept for the comparison.
+Outcome SolveWithSerialRoutines(const System& Given) {
+  int Size = static_cast<int>(Given.Vector.size());
+  Outcome Out{0, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
+  pRowOfIter = Out.RowOfIter.data();
+  pIterOfRow = Out.IterOfRow.data();
+  Out.SingularColumn = EliminateForward(Out.Matrix.data(), Out.Vector.data(), Size);
+  if (Out.SingularColumn == -1) SubstituteBackward(Out.Matrix.data(), Out.Vector.data(), Out.Result.data(), Size);
+  pRowOfIter = pIterOfRow = nullptr;
+  return Out;
+}
+
+// The engine as a stripe driver runs it: ProcCount contiguous stripes of the
+// one matrix (the first ones empty when Size < ProcCount), each with its own
+// work memory; the candidates are reduced to the largest magnitude, the
+// lowest stripe among equals; the owner completes its row and copies it into
+// a buffer, which every stripe takes in. Back substitution is the serial one.
+Outcome SolveInStripes(const System& Given, int ProcCount) {
+  int Size = static_cast<int>(Given.Vector.size());
+  Outcome Out{-1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
+  std::vector<int> Start(ProcCount + 1);
+  for (int p = 0; p <= ProcCount; p++) Start[p] = static_cast<int>(static_cast<long long>(Size) * p / ProcCount);
+  std::vector<std::vector<double>> Work(ProcCount);
+  for (int p = 0; p < ProcCount; p++)
+    Work[p].resize(EliminationWorkLength(Start[p + 1] - Start[p], Size));
+  std::vector<double> PivotRowBuf(Size + 1);
+  auto Rows = [&](int p) { return Out.Matrix.data() + static_cast<long long>(Start[p]) * Size; };
+  for (int Iter = 0; Iter < Size; Iter++) {
+    int Owner = -1, PivotPos = -1;
+    double Best = 0.0;
+    for (int p = 0; p < ProcCount; p++) {
+      double Magnitude;
+      int Pos = FindPivotRow(Rows(p), Out.IterOfRow.data() + Start[p], Start[p + 1] - Start[p], Size, Iter, &Magnitude);
+      if (Magnitude > Best) {
+        Best = Magnitude;
+        Owner = p;
+        PivotPos = Pos;
+      }
+    }
+    if (Owner == -1) {
+      for (int p = 0; p < ProcCount; p++)
+        UpdateTrailingColumns(Rows(p), Out.IterOfRow.data() + Start[p], Work[p].data(), Start[p + 1] - Start[p], Size,
+                              BlockStart(Iter), Iter);
+      Out.SingularColumn = Iter;
+      break;
+    }
+    Out.IterOfRow[Start[Owner] + PivotPos] = Iter;
+    Out.RowOfIter[Iter] = Start[Owner] + PivotPos;
+    CompletePivotRow(Rows(Owner), Work[Owner].data(), Start[Owner + 1] - Start[Owner], Size, Iter, PivotPos);
+    memcpy(PivotRowBuf.data(), Rows(Owner) + static_cast<long long>(PivotPos) * Size, Size * sizeof(double));
+    PivotRowBuf[Size] = Out.Vector[Start[Owner] + PivotPos];
+    for (int p = 0; p < ProcCount; p++) {
+      int RowNum = Start[p + 1] - Start[p];
+      TakeInPivotRow(Rows(p), Out.Vector.data() + Start[p], Out.IterOfRow.data() + Start[p], Work[p].data(), RowNum,
+                     Size, Iter, PivotRowBuf.data(), PivotRowBuf[Size]);
+      if (EndsBlock(Iter, Size))
+        UpdateTrailingColumns(Rows(p), Out.IterOfRow.data() + Start[p], Work[p].data(), RowNum, Size,
+                              BlockStart(Iter), Iter + 1);
+    }
+  }
+  if (Out.SingularColumn == -1) {
+    pRowOfIter = Out.RowOfIter.data();
+    SubstituteBackward(Out.Matrix.data(), Out.Vector.data(), Out.Result.data(), Size);
+    pRowOfIter = nullptr;
+  }
+  return Out;
+}
+
+bool SameBits(const std::vector<double>& Got, const std::vector<double>& Expected) {
+  return Got.size() == Expected.size() &&
+         (Got.empty() || memcmp(Got.data(), Expected.data(), Got.size() * sizeof(double)) == 0);
+}
+
+void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {
+  ASSERT_EQ(Got.SingularColumn, Expected.SingularColumn);
+  int Steps = Expected.SingularColumn == -1 ? static_cast<int>(Expected.RowOfIter.size()) : Expected.SingularColumn;
+  EXPECT_TRUE(std::equal(Expected.RowOfIter.begin(), Expected.RowOfIter.begin() + Steps, Got.RowOfIter.begin()))
+      << "pivot rows";
+  EXPECT_EQ(Got.IterOfRow, Expected.IterOfRow);
+  EXPECT_TRUE(SameBits(Got.Matrix, Expected.Matrix)) << "matrix";
+  EXPECT_TRUE(SameBits(Got.Vector, Expected.Vector)) << "rhs";
+  if (Expected.SingularColumn == -1) {
+    EXPECT_TRUE(SameBits(Got.Result, Expected.Result)) << "solution";
+  }
+}
+
+// Orders 0 to 3, and just below, at and above: the SIMD widths (4, 8) and
+// the panel step (8), the tile's rows (4, 8) and columns (12, 24), the block
+// (kEliminationBlock) and twice it, and the column panel of the end-of-block
+// update (1024 columns right of the first block).
+const int kOrders[] = {0,  1,  2,  3,  4,  5,  7,  8,   9,   11,  12,  13,  23,  24,   25,   31,  32,
+                       33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 191, 192, 193, 256, 1088, 1089};
+
+TEST(BlockElimination, KernelIsTheCompiledOne) {
+#if defined(__AVX512F__)
+  EXPECT_STREQ(TileKernelName(), "AVX-512");
+#elif defined(__AVX2__) && defined(__FMA__)
+  EXPECT_STREQ(TileKernelName(), "AVX2");
+#else
+  EXPECT_STREQ(TileKernelName(), "portable");
+#endif
+  EXPECT_EQ(kEliminationBlock, 64) << "the order table is sized for this block";
+}
+
+TEST(BlockElimination, SerialSolveEqualsTheLiteralEliminationBitForBit) {
+  for (int Size : kOrders) {
+    for (bool Dense : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "order " << Size << (Dense ? " dense" : " test system"));
+      System Given = Dense ? DenseSystem(Size, 17 + Size) : TestSystem(Size, 5 + Size);
+      ExpectSameBits(SolveWithSerialRoutines(Given), SolveLiterally(Given));
+    }
+  }
+}
+
+TEST(BlockElimination, StripesOnOneToFiveProcessesEqualTheLiteralEliminationBitForBit) {
+  for (int Size : kOrders) {
+    if (Size > 300) continue;
+    System Given = DenseSystem(Size, 31 + Size);
+    Outcome Expected = SolveLiterally(Given);
+    for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
+      SCOPED_TRACE(testing::Message() << "order " << Size << " on " << ProcCount << " stripes");
+      ExpectSameBits(SolveInStripes(Given, ProcCount), Expected);
+    }
+  }
+}
+
+// A zero left on the diagonal of a lower-triangular system leaves its column
+// without a pivot; the rows stop in the state that the literal elimination
+// leaves, also when the column lies inside a block.
+TEST(BlockElimination, SingularSystemsStopAtTheSameColumnInTheSameState) {
+  const int Size = 300;
+  for (int Column : {0, 1, 40, 45, 63, 64, 133, 299}) {
+    System Given = TestSystem(Size, 3);
+    for (int i = 0; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + i] = 1.0 + i % 7;
+    Given.Matrix[static_cast<size_t>(Column) * Size + Column] = 0.0;
+    for (int i = Column + 1; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + Column] = 0.0;
+    Outcome Expected = SolveLiterally(Given);
+    ASSERT_EQ(Expected.SingularColumn, Column);
+    SCOPED_TRACE(testing::Message() << "column " << Column);
+    ExpectSameBits(SolveWithSerialRoutines(Given), Expected);
+    ExpectSameBits(SolveInStripes(Given, 3), Expected);
+  }
+}
+
+TEST(BlockElimination, ResidualOfWellConditionedDenseSystemsIsSmall) {
+  for (int Size : {65, 300, 1200}) {
+    System Given = DenseSystem(Size, Size);
+    Outcome Got = SolveWithSerialRoutines(Given);
+    ASSERT_EQ(Got.SingularColumn, -1);
+    double ResidualNorm = 0, MatrixNorm = 0, SolutionNorm = 0;
+    for (int i = 0; i < Size; i++) {
+      double Residual = -Given.Vector[i], RowSum = 0;
+      for (int j = 0; j < Size; j++) {
+        Residual += Given.Matrix[static_cast<size_t>(i) * Size + j] * Got.Result[j];
+        RowSum += fabs(Given.Matrix[static_cast<size_t>(i) * Size + j]);
+      }
+      ResidualNorm = fmax(ResidualNorm, fabs(Residual));
+      MatrixNorm = fmax(MatrixNorm, RowSum);
+      SolutionNorm = fmax(SolutionNorm, fabs(Got.Result[i]));
+    }
+    EXPECT_LT(ResidualNorm / (MatrixNorm * SolutionNorm * Size * 2.220446049250313e-16), 16.0) << "order " << Size;
+  }
+}
+
+}  // namespace
