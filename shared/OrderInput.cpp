@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 
 static void SayAccepted(const char* pReason) {
@@ -58,15 +59,30 @@ static double ReadValueFile(const char* pPath) {
   return Read == 1 ? Value : -1;
 }
 
+// Address space this process has mapped already, in bytes.
+static double MappedBytes() {
+  FILE* pFile = fopen("/proc/self/statm", "r");
+  if (pFile == nullptr) return 0;
+  double Pages = 0;
+  if (fscanf(pFile, "%lf", &Pages) != 1) Pages = 0;
+  fclose(pFile);
+  return Pages * sysconf(_SC_PAGESIZE);
+}
+
 // Memory that can be taken without pushing the machine into its
 // out-of-memory killer: what the kernel reports as available, within the
-// limit of this process's control group.
+// limit of this process's control group and its address-space limit.
 static double AvailableMemoryBytes() {
   double Available = ReadMemInfoBytes("MemAvailable");
   if (Available < 0) Available = static_cast<double>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
   double Limit = ReadValueFile("/sys/fs/cgroup/memory.max");
   double Used = ReadValueFile("/sys/fs/cgroup/memory.current");
   if (Limit >= 0 && Used >= 0 && Limit - Used < Available) Available = Limit - Used;
+  rlimit AddressSpace;
+  if (getrlimit(RLIMIT_AS, &AddressSpace) == 0 && AddressSpace.rlim_cur != RLIM_INFINITY) {
+    double Left = static_cast<double>(AddressSpace.rlim_cur) - MappedBytes();
+    if (Left < Available) Available = Left;
+  }
   return Available;
 }
 
