@@ -6,21 +6,26 @@
 set terminal pngcairo size 1400,560 font "DejaVu Sans,11"
 set output output
 set multiplot layout 1,2
+# One colour per order in the speed-up panel.
+set linetype 11 linecolor rgb "#d62728" linewidth 1.5
+set linetype 12 linecolor rgb "#1f77b4" linewidth 1.5
+set linetype 13 linecolor rgb "#2ca02c" linewidth 1.5
+set linetype 14 linecolor rgb "#9467bd" linewidth 1.5
 
 set title "One core: GFLOPS against order (2N^3/3 per solve, median time)"
 set xlabel "order N"
 set ylabel "GFLOPS"
 set logscale x 2
-first = word(serial_orders, 1) + 0
-last = word(serial_orders, words(serial_orders)) + 0
-set xrange [first / 1.4 : last * 1.4]
+xfirst = word(serial_orders, 1) + 0
+xlast = word(serial_orders, words(serial_orders)) + 0
+set xrange [xfirst / 1.4 : xlast * 1.4]
 set xtics ()
-do for [n in serial_orders] { set xtics add (n + 0) }
+do for [i = 1:words(serial_orders)] { eval sprintf("set xtics add (%s)", word(serial_orders, i)) }
 set yrange [0:ymax * 1.02]
 set key bottom right
 set grid
-set arrow 1 from first / 1.4, peak to last * 1.4, peak nohead dashtype 2 linecolor rgb "gray40"
-set label 1 sprintf("DGEMM peak %.1f", peak) at first / 1.3, peak * 0.97 textcolor rgb "gray40"
+set arrow 1 from xfirst / 1.4, peak to xlast * 1.4, peak nohead dashtype 2 linecolor rgb "gray40"
+set label 1 sprintf("DGEMM peak %.1f", peak) at xfirst / 1.3, peak * 0.97 textcolor rgb "gray40"
 plot data."/gflops_singlegauss_test.dat" using 1:2 with linespoints pt 7 lc rgb "#d62728" title "singlegauss, test system", \
      data."/gflops_singlegauss_dense.dat" using 1:2 with linespoints pt 5 lc rgb "#ff7f0e" title "singlegauss, dense system", \
      data."/gflops_dgesv_test.dat" using 1:2 with linespoints pt 6 dt 2 lc rgb "#1f77b4" title "dgesv (OpenBLAS), test system", \
@@ -38,9 +43,9 @@ set yrange [0:maxprocs * 1.02]
 set key top left
 plot x with lines dt 3 lc rgb "gray50" title "ideal: P", \
      0.7 * x with lines dt 2 lc rgb "gray70" title "target: 0.7 P", \
-     for [n in orders] data."/speedup_stripegauss_".n.".dat" using 1:2 with linespoints pt 7 \
-         title "stripegauss / singlegauss, N = ".n, \
-     for [n in orders] data."/speedup_pdgesv_".n.".dat" using 1:2 with linespoints pt 6 dt 2 \
-         title "pdgesv / dgesv, N = ".n
+     for [i = 1:words(orders)] data."/speedup_stripegauss_".word(orders, i).".dat" using 1:2 \
+         with linespoints pt 7 lc i + 10 title "stripegauss / singlegauss, N = ".word(orders, i), \
+     for [i = 1:words(orders)] data."/speedup_pdgesv_".word(orders, i).".dat" using 1:2 \
+         with linespoints pt 6 dt 2 lc i + 10 title "pdgesv / dgesv, N = ".word(orders, i)
 
 unset multiplot

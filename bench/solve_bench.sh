@@ -15,10 +15,13 @@
 #   SOLVE_BENCH_BUDGET      seconds that the trials of one solver at one order may take;
 #                           a solver predicted to need more is skipped at that order (120)
 #   SOLVE_BENCH_NBS         pdgesv block sizes to try         (32 64 128)
-#   SOLVE_BENCH_BIND        MPICH's -bind-to for the parallel runs (core; none: no binding)
+#   SOLVE_BENCH_BIND        MPICH's -bind-to for the parallel runs (none; core binds rank i to
+#                           core i, which suits an otherwise idle machine only)
 #   SOLVE_BENCH_CORETYPE    OpenBLAS kernel (OPENBLAS_CORETYPE) for this run; empty: as the
 #                           environment has it, "auto": OpenBLAS's own choice
 #   SOLVE_BENCH_NO_WRITE    1: print only, leave bench/results.md and bench/solve.png alone
+#   SOLVE_BENCH_REPORT_ONLY 1: no runs, the table, results.md and the plot again from the data
+#                           of the last run (build-bench/bench/solve-data/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +35,7 @@ trials=${SOLVE_BENCH_TRIALS:-3}
 budget=${SOLVE_BENCH_BUDGET:-120}
 nbs=${SOLVE_BENCH_NBS:-32 64 128}
 coretype=${SOLVE_BENCH_CORETYPE-}
-bind=${SOLVE_BENCH_BIND:-core}
+bind=${SOLVE_BENCH_BIND:-none}
 comma() { echo $* | tr ' ' ','; }
 
 # The build's packages, then the benchmark's own. ScaLAPACK's packages pull in
@@ -74,29 +77,45 @@ case "$coretype" in
 esac
 
 data=build-bench/bench/solve-data
-rm -rf "$data"
-mkdir -p "$data"
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-started=$(date -u '+%Y-%m-%d %H:%M UTC')
-seconds_before=$SECONDS
+run_fact() { printf 'fact\t%s\t%s\n' "$1" "$2" >> "$data/run.tsv"; }
+if [ "${SOLVE_BENCH_REPORT_ONLY:-0}" != 1 ]; then
+  rm -rf "$data"
+  mkdir -p "$data"
+  run_fact load_before "$(cut -d' ' -f1-3 /proc/loadavg)"
+  run_fact started "$(date -u '+%Y-%m-%d %H:%M UTC')"
+  seconds_before=$SECONDS
 
-serial_command="build-bench/bench/solve_bench --orders $(comma $orders) --trials $trials --budget $budget"
-echo "== $serial_command"
-$serial_command --tsv "$data/serial.tsv"
-parallel_command="$mpiexec -n P -bind-to $bind build-bench/bench/parallel_solve_bench --orders $(comma $par_orders) --trials $trials --budget $budget --nbs $(comma $nbs)"
-for p in $procs; do
-  echo
-  echo "== ${parallel_command/ P / $p }"
-  $mpiexec -n "$p" -bind-to "$bind" build-bench/bench/parallel_solve_bench --orders "$(comma $par_orders)" \
-    --trials "$trials" --budget "$budget" --nbs "$(comma $nbs)" --tsv "$data/parallel.tsv"
-done
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
-minutes=$(( (SECONDS - seconds_before + 59) / 60 ))
-cat "$data/serial.tsv" "$data/parallel.tsv" > "$data/all.tsv"
+  serial_command="build-bench/bench/solve_bench --orders $(comma $orders) --trials $trials --budget $budget"
+  echo "== $serial_command"
+  $serial_command --tsv "$data/serial.tsv"
+  parallel_command="$mpiexec -n P -bind-to $bind build-bench/bench/parallel_solve_bench --orders $(comma $par_orders) --trials $trials --budget $budget --nbs $(comma $nbs)"
+  for p in $procs; do
+    echo
+    echo "== ${parallel_command/ P / $p }"
+    $mpiexec -n "$p" -bind-to "$bind" build-bench/bench/parallel_solve_bench --orders "$(comma $par_orders)" \
+      --trials "$trials" --budget "$budget" --nbs "$(comma $nbs)" --tsv "$data/parallel.tsv"
+  done
+  run_fact load_after "$(cut -d' ' -f1-3 /proc/loadavg)"
+  run_fact minutes "$(( (SECONDS - seconds_before + 59) / 60 ))"
+  run_fact serial_command "$serial_command"
+  run_fact parallel_command "$parallel_command"
+  run_fact orders "$orders"
+  run_fact par_orders "$par_orders"
+  run_fact procs "$procs"
+  run_fact nbs "$(comma $nbs)"
+  run_fact bind "$bind"
+  run_fact coretype_env "${OPENBLAS_CORETYPE:-unset}"
+  run_fact commit "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')"
+fi
+cat "$data/serial.tsv" "$data/parallel.tsv" "$data/run.tsv" > "$data/all.tsv"
 
 fact() { awk -F'\t' -v k="$1" '$1 == "fact" && $2 == k { v = $3 } END { print v }' "$data/all.tsv"; }
 peak=$(fact peak_gflops)
 peak_order=$(fact peak_order)
+# What the run was made with (in a report of an earlier run, that run's settings).
+orders=$(fact orders)
+par_orders=$(fact par_orders)
+procs=$(fact procs)
 
 # The table, from the data rows: times and ratios of medians, the speed-up of
 # a parallel solve over the serial solve of its kind (stripegauss over
@@ -210,28 +229,26 @@ compiler=$(c++ --version | head -1)
 flags=$(grep -E '^CMAKE_CXX_FLAGS_RELEASE:' build-bench/CMakeCache.txt | cut -d= -f2)
 arch=$(grep -E '^GAUSS_TARGET_ARCH:' build-bench/CMakeCache.txt | cut -d= -f2)
 version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "?"; }
-commit=$(git rev-parse --short HEAD)
-git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || commit+=" with uncommitted changes"
 
 section=$(mktemp)
 {
   echo "## Solve"
   echo
-  echo "Run of $started ($minutes min), commit $commit, by \`bash bench/solve_bench.sh\`."
+  echo "Run of $(fact started) ($(fact minutes) min), commit $(fact commit), by \`bash bench/solve_bench.sh\`."
   echo
   echo "Machine: $model (family $family, model $cpu_model), $cores cores ($physical physical), $memory;"
-  echo "load average ${load_before// /, } before the run, ${load_after// /, } after (the machine is shared: other"
+  echo "load average $(fact load_before | sed 's/ /, /g') before the run, $(fact load_after | sed 's/ /, /g') after (the machine is shared: other"
   echo "work running meanwhile shows in the times). Compiler: $compiler, \`$flags -march=$arch -ffp-contract=off\`."
   echo "OpenBLAS $(version libopenblas0-pthread) on one thread, core **$(fact openblas_core)**"
-  echo "(OPENBLAS_CORETYPE=${OPENBLAS_CORETYPE:-unset}); LAPACKE $(version liblapacke);"
-  echo "ScaLAPACK $(version libscalapack-mpich2.2) for MPICH; $(fact mpi_library), \`-bind-to $bind\`."
+  echo "(OPENBLAS_CORETYPE=$(fact coretype_env)); LAPACKE $(version liblapacke);"
+  echo "ScaLAPACK $(version libscalapack-mpich2.2) for MPICH; $(fact mpi_library), \`-bind-to $(fact bind)\`."
   echo
   echo "Peak: \`cblas_dgemm\` ${peak_order} × ${peak_order}, one thread: **$peak GFLOPS**."
   echo
   echo "Commands:"
   echo
-  echo "    $serial_command"
-  echo "    ${parallel_command}   # P = ${procs% }"
+  echo "    $(fact serial_command)"
+  echo "    $(fact parallel_command)   # P = ${procs% }"
   echo
   echo "Each solve runs on a fresh copy of the same system; GFLOPS count 2N³/3 per solve at the median"
   echo "time, and \"Time / ref\" is the median time over that of the reference beside it (dgesv for"
@@ -243,7 +260,7 @@ section=$(mktemp)
   echo "[−0.5, 0.5) from a fixed seed. stripegauss's time runs from the start of \`ScatterStripes\`"
   echo "to the end of \`GatherSolution\` with the set-up's arrays allocated beforehand, and its Move"
   echo "column is the scatter and the gather within it; pdgesv's time is \`pdgesv\` alone, after the"
-  echo "best of the grids and block sizes tried (NB $(comma $nbs)) on the test system, and its Move"
+  echo "best of the grids and block sizes tried (NB $(fact nbs)) on the test system, and its Move"
   echo "column is the distribution of the system from the root and the collection of x, outside it."
   echo "Work memory: the most that the solve itself allocates (\`operator new\`) on one process"
   echo "beyond the arrays of the run, in KiB and in rows of Size doubles; \"-\" where it is not"
