@@ -97,9 +97,7 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
     pColumnMajor = new double[Count];
     pResult = new double[Size];
     FillBenchSystem(pMatrix, pVector, Size, System);
-    for (int i = 0; i < Size; i++) {
-      for (int j = 0; j < Size; j++) pColumnMajor[static_cast<long long>(j) * Size + i] = pMatrix[i * static_cast<long long>(Size) + j];
-    }
+    CopyToColumnMajor(pMatrix, pColumnMajor, Size);
   }
   if (System == TEST_SYSTEM) {
     TunePdgesv(pColumnMajor, pVector, pResult, Size, ProcCount, pBlockSizes, BlockSizeCount, pGridRows, pBlockSize);
@@ -123,17 +121,17 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
       int Info = SolvePdgesv(pColumnMajor, pVector, pResult, Size, *pGridRows, ProcCount / *pGridRows, *pBlockSize,
                              &pTimes[PDGESV][Trial], &pMoveTimes[PDGESV][Trial]);
       if (IsRoot) {
-        pResidual[PDGESV] = WorseResidual(
-            pResidual[PDGESV], Info == 0 ? ScaledResidual(pMatrix, pVector, pResult, Size) : NAN);
+        pResidual[PDGESV] =
+            WorseResidual(pResidual[PDGESV], Info == 0 ? ScaledResidual(pMatrix, pVector, pResult, Size) : NAN);
       }
     }
 #ifdef GAUSS_BENCH_STRIPES
     if (Trial < pTrials[STRIPES]) {
       long long WorkBytes;
-      SolveStripes(pMatrix, pVector, pResult, Size, &pTimes[STRIPES][Trial], &pMoveTimes[STRIPES][Trial],
-                   &WorkBytes);
+      SolveStripes(pMatrix, pVector, pResult, Size, &pTimes[STRIPES][Trial], &pMoveTimes[STRIPES][Trial], &WorkBytes);
       StripeWork = std::max(StripeWork, WorkBytes);
-      if (IsRoot) pResidual[STRIPES] = WorseResidual(pResidual[STRIPES], ScaledResidual(pMatrix, pVector, pResult, Size));
+      if (IsRoot)
+        pResidual[STRIPES] = WorseResidual(pResidual[STRIPES], ScaledResidual(pMatrix, pVector, pResult, Size));
     }
 #endif
   }
@@ -154,8 +152,8 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
     if (!HaveStripes) {
       ReportSkipped("stripegauss", System, Size, ProcCount, "not built (no parallel library yet)", pTsvPath);
     } else if (pTrials[STRIPES] > 0) {
-      ReportRow("stripegauss", System, Size, ProcCount, "-", 0, pTimes[STRIPES], pMoveTimes[STRIPES],
-                pTrials[STRIPES], PdgesvMedian, pResidual[STRIPES], StripeWork, pTsvPath);
+      ReportRow("stripegauss", System, Size, ProcCount, "-", 0, pTimes[STRIPES], pMoveTimes[STRIPES], pTrials[STRIPES],
+                PdgesvMedian, pResidual[STRIPES], StripeWork, pTsvPath);
       pLastMedian[STRIPES][System] = MedianOf(pTimes[STRIPES], pTrials[STRIPES]);
       pLastOrder[STRIPES][System] = Size;
     } else {

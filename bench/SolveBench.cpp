@@ -63,9 +63,7 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, cons
   double pSerialTimes[64], pDgesvTimes[64];
 
   FillBenchSystem(pMatrix, pVector, Size, System);
-  for (int i = 0; i < Size; i++) {
-    for (int j = 0; j < Size; j++) pColumnMajor[static_cast<long long>(j) * Size + i] = pMatrix[i * static_cast<long long>(Size) + j];
-  }
+  CopyToColumnMajor(pMatrix, pColumnMajor, Size);
 
   MaxTrials = std::min(MaxTrials, 64);
   double SerialPredicted = ScaleTime(pLastMedian[SERIAL][System], pLastOrder[SERIAL][System], Size);
@@ -101,8 +99,7 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, cons
 
   double DgesvMedian = 0.0;
   if (DgesvTrials > 0) {
-    ReportRow("dgesv", System, Size, 1, "-", 0, pDgesvTimes, nullptr, DgesvTrials, 0.0, DgesvResidual, -1,
-              pTsvPath);
+    ReportRow("dgesv", System, Size, 1, "-", 0, pDgesvTimes, nullptr, DgesvTrials, 0.0, DgesvResidual, -1, pTsvPath);
     DgesvMedian = MedianOf(pDgesvTimes, DgesvTrials);
     pLastMedian[DGESV][System] = DgesvMedian;
     pLastOrder[DGESV][System] = Size;
@@ -110,8 +107,8 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, cons
     ReportBudgetSkip("dgesv", System, Size, 1, DgesvPredicted, Budget, pTsvPath);
   }
   if (SerialTrials > 0) {
-    ReportRow("singlegauss", System, Size, 1, "-", 0, pSerialTimes, nullptr, SerialTrials, DgesvMedian,
-              SerialResidual, SerialWork, pTsvPath);
+    ReportRow("singlegauss", System, Size, 1, "-", 0, pSerialTimes, nullptr, SerialTrials, DgesvMedian, SerialResidual,
+              SerialWork, pTsvPath);
     pLastMedian[SERIAL][System] = MedianOf(pSerialTimes, SerialTrials);
     pLastOrder[SERIAL][System] = Size;
   } else {

@@ -52,6 +52,14 @@ void FillBenchSystem(double* pMatrix, double* pVector, int Size, int System) {
   }
 }
 
+void CopyToColumnMajor(const double* pMatrix, double* pColumnMajor, int Size) {
+  for (int i = 0; i < Size; i++) {
+    for (int j = 0; j < Size; j++) {
+      pColumnMajor[static_cast<long long>(j) * Size + i] = pMatrix[static_cast<long long>(i) * Size + j];
+    }
+  }
+}
+
 double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size) {
   double ResidualNorm = 0.0, MatrixNorm = 0.0, SolutionNorm = 0.0;
   for (int i = 0; i < Size; i++) {
@@ -185,9 +193,8 @@ static void AppendTsv(const char* pTsvPath, const char* pLine) {
 }
 
 void PrintRowHeading() {
-  printf("%-14s %-6s %6s %3s %5s %4s %6s %10s %10s %8s %7s %8s %9s %-6s %10s\n", "Solver", "System", "N", "P",
-         "Grid", "NB", "Trials", "Best(s)", "Median(s)", "GFLOPS", "xRef", "Move(s)", "Residual", "Check",
-         "Work(KiB)");
+  printf("%-14s %-6s %6s %3s %5s %4s %6s %10s %10s %8s %7s %8s %9s %-6s %10s\n", "Solver", "System", "N", "P", "Grid",
+         "NB", "Trials", "Best(s)", "Median(s)", "GFLOPS", "xRef", "Move(s)", "Residual", "Check", "Work(KiB)");
 }
 
 void ReportRow(const char* pSolver, int System, int Size, int ProcCount, const char* pGrid, int BlockSize,
@@ -206,14 +213,13 @@ void ReportRow(const char* pSolver, int System, int Size, int ProcCount, const c
   if (BlockSize > 0) snprintf(BlockText, sizeof BlockText, "%d", BlockSize);
   if (Move >= 0.0) snprintf(MoveText, sizeof MoveText, "%.4f", Move);
   if (WorkBytes >= 0) snprintf(WorkText, sizeof WorkText, "%.1f", WorkBytes / 1024.0);
-  printf("%-14s %-6s %6d %3d %5s %4s %6d %10.4f %10.4f %8.2f %7.2f %8s %9.3g %-6s %10s\n", pSolver,
-         SystemName(System), Size, ProcCount, pGrid, BlockText, Trials, Best, Median, Gflops, Ratio, MoveText,
-         Residual, pCheck, WorkText);
+  printf("%-14s %-6s %6d %3d %5s %4s %6d %10.4f %10.4f %8.2f %7.2f %8s %9.3g %-6s %10s\n", pSolver, SystemName(System),
+         Size, ProcCount, pGrid, BlockText, Trials, Best, Median, Gflops, Ratio, MoveText, Residual, pCheck, WorkText);
   fflush(stdout);
   char Line[512];
-  snprintf(Line, sizeof Line, "row\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%.6f\t%.6f\t%.3f\t%.4f\t%s\t%.4g\t%s\t%lld\n",
-           pSolver, SystemName(System), Size, ProcCount, pGrid, BlockText, Trials, Best, Median, Gflops, Ratio,
-           MoveText, Residual, pCheck, WorkBytes);
+  snprintf(Line, sizeof Line, "row\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%.6f\t%.6f\t%.3f\t%.4f\t%s\t%.4g\t%s\t%lld\n", pSolver,
+           SystemName(System), Size, ProcCount, pGrid, BlockText, Trials, Best, Median, Gflops, Ratio, MoveText,
+           Residual, pCheck, WorkBytes);
   AppendTsv(pTsvPath, Line);
 }
 

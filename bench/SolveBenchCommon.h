@@ -21,6 +21,9 @@ void FillDenseSystem(double* pMatrix, double* pVector, int Size, unsigned long l
 // Fills one of the two systems (row-major pMatrix, pVector) of order Size.
 void FillBenchSystem(double* pMatrix, double* pVector, int Size, int System);
 
+// Copies row-major pMatrix into pColumnMajor, the layout of LAPACK and ScaLAPACK.
+void CopyToColumnMajor(const double* pMatrix, double* pColumnMajor, int Size);
+
 // ||A x - b||_inf / (||A||_inf ||x||_inf Size eps) for row-major A; a
 // backward-stable solve keeps it of order 1, and 16 is the usual limit.
 double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size);
@@ -67,8 +70,7 @@ void ReportRow(const char* pSolver, int System, int Size, int ProcCount, const c
                long long WorkBytes, const char* pTsvPath);
 
 // A row for a solver left out at this order (Reason says why).
-void ReportSkipped(const char* pSolver, int System, int Size, int ProcCount, const char* pReason,
-                   const char* pTsvPath);
+void ReportSkipped(const char* pSolver, int System, int Size, int ProcCount, const char* pReason, const char* pTsvPath);
 
 // A row for a solver whose predicted time exceeds the budget.
 void ReportBudgetSkip(const char* pSolver, int System, int Size, int ProcCount, double Predicted, double Budget,
