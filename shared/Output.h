@@ -1,15 +1,17 @@
 #ifndef GAUSS_OUTPUT_H
 #define GAUSS_OUTPUT_H
 
-// Writes Value as printf("%7.4f ", Value) does into pOut and returns the end
-// of the field. pOut must have room for FieldCapacity characters.
-constexpr int FieldCapacity = 330;  // DBL_MAX takes 309 digits, plus sign, point, decimals, blank
-char* FormatField(char* pOut, double Value);
+#include "FormatField.h"
+
+// Both routines print every value as one FormatField field, straight to the
+// standard output file descriptor after flushing what printf holds, in
+// writes that each end at the end of a line; all of it has been written when
+// they return.
 
 // Prints RowCount lines of ColCount fields each; the row stride is ColCount.
 void OutputMatrix(const double* pMatrix, int RowCount, int ColCount);
 
-// Prints Count fields on one line and leaves the line open.
+// Prints Count fields on one line, in one write, and leaves the line open.
 void OutputVector(const double* pVector, int Count);
 
 #endif
