@@ -83,6 +83,8 @@ if [ "${SOLVE_BENCH_REPORT_ONLY:-0}" != 1 ]; then
   mkdir -p "$data"
   run_fact load_before "$(cut -d' ' -f1-3 /proc/loadavg)"
   run_fact started "$(date -u '+%Y-%m-%d %H:%M UTC')"
+  # The tree that was just built.
+  run_fact commit "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')"
   seconds_before=$SECONDS
 
   serial_command="build-bench/bench/solve_bench --orders $(comma $orders) --trials $trials --budget $budget"
@@ -105,7 +107,6 @@ if [ "${SOLVE_BENCH_REPORT_ONLY:-0}" != 1 ]; then
   run_fact nbs "$(comma $nbs)"
   run_fact bind "$bind"
   run_fact coretype_env "${OPENBLAS_CORETYPE:-unset}"
-  run_fact commit "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')"
 fi
 cat "$data/serial.tsv" "$data/parallel.tsv" "$data/run.tsv" > "$data/all.tsv"
 
