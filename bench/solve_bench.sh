@@ -51,15 +51,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  mpirun_before=$(readlink -f /etc/alternatives/mpirun 2>/dev/null || true)
-  mpi_before=$(readlink -f /etc/alternatives/mpi 2>/dev/null || true)
+  mpirun_before=$(readlink /etc/alternatives/mpirun 2>/dev/null || true)
+  mpi_before=$(readlink /etc/alternatives/mpi 2>/dev/null || true)
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-  if [ -n "$mpirun_before" ] && [ "$(readlink -f /etc/alternatives/mpirun)" != "$mpirun_before" ]; then
+  if [ -n "$mpirun_before" ] && [ "$(readlink /etc/alternatives/mpirun)" != "$mpirun_before" ]; then
     $sudo update-alternatives --set mpirun "$mpirun_before"
   fi
-  if [ -n "$mpi_before" ] && [ "$(readlink -f /etc/alternatives/mpi)" != "$mpi_before" ]; then
+  if [ -n "$mpi_before" ] && [ "$(readlink /etc/alternatives/mpi)" != "$mpi_before" ]; then
     $sudo update-alternatives --set mpi "$mpi_before"
   fi
 fi
