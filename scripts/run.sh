@@ -8,5 +8,9 @@ program=${1:-singlegauss}
 bash scripts/build.sh >/dev/null
 case "$program" in
   singlegauss) exec ./build/serial/singlegauss ;;
+  stripegauss)
+    # MPICH's launcher as the build found it, not whatever the bare mpiexec points at.
+    mpiexec=$(sed -n 's/^MPIEXEC_EXECUTABLE:FILEPATH=//p' build/CMakeCache.txt)
+    exec "$mpiexec" -n "${2:-$(nproc)}" ./build/parallel/stripegauss ;;
   *) echo "unknown program: $program (singlegauss or stripegauss)" >&2; exit 2 ;;
 esac

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "ErrorMessages.h"
 #include "OrderInput.h"
 #include "TestSystem.h"
 
@@ -25,8 +26,7 @@ void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* S
   *pVector = new (std::nothrow) double[*Size];
   *pResult = new (std::nothrow) double[*Size];
   if (*pMatrix == nullptr || *pVector == nullptr || *pResult == nullptr) {
-    fprintf(stderr, "Error: the memory for a system of size %d could not be allocated; choose a smaller size.\n",
-            *Size);
+    ReportAllocationFailure(*Size);
     ReleaseSerialRun(*pMatrix, *pVector, *pResult);
     *pMatrix = *pVector = *pResult = nullptr;
     *Size = -1;

@@ -3,6 +3,7 @@
 // the solution and the time.
 #include <cstdio>
 
+#include "ErrorMessages.h"
 #include "Output.h"
 #include "Platform.h"
 #include "SerialRun.h"
@@ -31,8 +32,7 @@ int main() {
   if (SingularColumn != -1) {
     printf("\n");
     fflush(stdout);
-    fprintf(stderr, "Error: the system is singular: no remaining row has a nonzero entry in column %d.\n",
-            SingularColumn);
+    ReportSingularSystem(SingularColumn);
     ReleaseSerialRun(pMatrix, pVector, pResult);
     return 2;
   }

@@ -13,6 +13,14 @@ int ReadSystemOrder() {
   // %lld takes what %d takes, and saturates instead of wrapping beyond its range.
   long long Reply = 0;
   int ItemsRead = scanf("%lld", &Reply);
+  // The rest of the reply's line is part of the reply: left in the input, its
+  // newline would be taken for the key press at the end of the run wherever
+  // the input is a pipe, as the root's is under MPICH's launcher even when
+  // the user types on a terminal.
+  if (ItemsRead == 1) {
+    scanf("%*[^\n]");
+    getchar();
+  }
   char Reason[96];
   if (ItemsRead == EOF) {
     SayAccepted("no size was given (end of input)");

@@ -5,8 +5,8 @@
 constexpr int MaxOrder = 46340;
 
 // Reads the reply to the order prompt: what scanf("%d") accepts, from 0 to
-// MaxOrder. Returns the order, or -1 after saying on standard error why the
-// reply is refused.
+// MaxOrder, and discards the rest of its line. Returns the order, or -1 after
+// saying on standard error why the reply is refused.
 int ReadSystemOrder();
 
 // True when Bytes fit in the memory this machine has available; otherwise

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-int SolveLiteral(double* pMatrix, double* pVector, double* pResult, int Size, int* pRowOfIter, int* pIterOfRow) {
+int EliminateLiteral(double* pMatrix, double* pVector, int Size, int* pRowOfIter, int* pIterOfRow) {
   auto A = [&](int r, int j) -> double& { return pMatrix[static_cast<long long>(r) * Size + j]; };
   for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
   for (int k = 0; k < Size; k++) {
@@ -25,6 +25,13 @@ int SolveLiteral(double* pMatrix, double* pVector, double* pResult, int Size, in
       pVector[r] = std::fma(-f, pVector[PivotRow], pVector[r]);
     }
   }
+  return -1;
+}
+
+int SolveLiteral(double* pMatrix, double* pVector, double* pResult, int Size, int* pRowOfIter, int* pIterOfRow) {
+  auto A = [&](int r, int j) -> double& { return pMatrix[static_cast<long long>(r) * Size + j]; };
+  int SingularColumn = EliminateLiteral(pMatrix, pVector, Size, pRowOfIter, pIterOfRow);
+  if (SingularColumn != -1) return SingularColumn;
   for (int i = Size - 1; i >= 0; i--) {
     int r = pRowOfIter[i];
     pResult[i] = pVector[r] / A(r, i);

@@ -8,4 +8,9 @@
 // cleared). Returns -1, or the first column without a pivot, where it stops.
 int SolveLiteral(double* pMatrix, double* pVector, double* pResult, int Size, int* pRowOfIter, int* pIterOfRow);
 
+// The forward half of SolveLiteral alone: pMatrix and pVector are left as the
+// elimination reduced them, up to the column without a pivot if there is
+// one, whose index it returns (-1 otherwise).
+int EliminateLiteral(double* pMatrix, double* pVector, int Size, int* pRowOfIter, int* pIterOfRow);
+
 #endif

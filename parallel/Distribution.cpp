@@ -1,0 +1,71 @@
+#include "Distribution.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mpi.h>
+
+#include "Output.h"
+#include "ParallelRun.h"
+
+// Rows of a stripe that one hand-over to the root carries: as many as fit in
+// TraceChunkElements doubles (512 KiB), at least one, so that the root never
+// holds more than that of another stripe and every count fits in an int.
+constexpr int TraceChunkElements = 1 << 16;
+static int TraceChunkRows(int Size) { return std::max(1, TraceChunkElements / std::max(1, Size)); }
+
+// Moves Count doubles from rank Sender's pData into the root's pRootBuffer by
+// a gather in which only the sender contributes. Every process calls it
+// alike; pRootCounts and pRootOffsets (ProcCount entries) are read on the
+// root only.
+static void HandOverToRoot(const double* pData, int Count, int Sender, double* pRootBuffer, int* pRootCounts,
+                           int* pRootOffsets) {
+  if (ProcRank == 0) pRootCounts[Sender] = Count;
+  MPI_Gatherv(pData, (ProcRank == Sender) ? Count : 0, MPI_DOUBLE, pRootBuffer, pRootCounts, pRootOffsets, MPI_DOUBLE,
+              0, MPI_COMM_WORLD);
+  if (ProcRank == 0) pRootCounts[Sender] = 0;
+}
+
+void ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, double* pProcVector, int Size, int) {
+  if (ProcRank == 0) {
+    printf(" Initial Matrix: \n");
+    OutputMatrix(pMatrix, Size, Size);
+    printf(" Initial Vector: \n");
+    OutputVector(pVector, Size);
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+
+  // Only the root prints, so the parts stand in rank order whatever the
+  // launcher does with the processes' output streams.
+  const int ChunkRows = TraceChunkRows(Size);
+  double* pChunk = nullptr;
+  int* pRootCounts = nullptr;
+  int* pRootOffsets = nullptr;
+  if (ProcRank == 0) {
+    // A chunk holds at least one row, so also a whole stripe's right-hand side.
+    pChunk = new double[ChunkRows * Size];
+    pRootCounts = new int[ProcCount]();
+    pRootOffsets = new int[ProcCount]();
+  }
+  for (int r = 1; r < ProcCount; r++) {
+    if (ProcRank == 0) printf("\n ProcRank = %d \n Matrix Stripe:\n", r);
+    for (int First = 0; First < pStripeLen[r]; First += ChunkRows) {
+      int Rows = std::min(ChunkRows, pStripeLen[r] - First);
+      HandOverToRoot(pProcRows + First * Size, Rows * Size, r, pChunk, pRootCounts, pRootOffsets);
+      if (ProcRank == 0) OutputMatrix(pChunk, Rows, Size);
+    }
+    if (ProcRank == 0) printf(" Vector: \n");
+    HandOverToRoot(pProcVector, pStripeLen[r], r, pChunk, pRootCounts, pRootOffsets);
+    if (ProcRank == 0) OutputVector(pChunk, pStripeLen[r]);
+    MPI_Barrier(MPI_COMM_WORLD);
+  }
+  delete[] pChunk;
+  delete[] pRootCounts;
+  delete[] pRootOffsets;
+}
+
+void OutputSolution(double* pResult, int Size) {
+  double* pOrdered = new double[Size];
+  for (int k = 0; k < Size; k++) pOrdered[k] = pResult[pRowOfIter[k]];
+  OutputVector(pOrdered, Size);
+  delete[] pOrdered;
+}

@@ -1,0 +1,38 @@
+#ifndef GAUSS_PARALLEL_RUN_H
+#define GAUSS_PARALLEL_RUN_H
+
+// Program-wide state of stripegauss, one copy per process.
+extern int ProcRank;         // rank in MPI_COMM_WORLD; 0 is the root
+extern int ProcCount;        // number of processes
+extern int* pRowOfIter;      // Size: global pivot row of each iteration, the same everywhere
+extern int* pIterOfProcRow;  // RowNum: iteration at which each own row served, -1 until then
+extern int* pStripeStart;    // ProcCount: first global row of each rank's stripe
+extern int* pStripeLen;      // ProcCount: rows of each rank's stripe
+
+// The root asks for the order and broadcasts it; every process sizes its
+// stripe and allocates its arrays, the root also the full system, which it
+// fills at random. A refused order or a failed allocation anywhere leaves
+// *Size = -1 and every array null on every process, the root having said why.
+void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
+                      double** pProcResult, int* Size, int* RowNum);
+
+// Releases the arrays of SetupParallelRun and the program-wide arrays.
+void ReleaseParallelRun(double* pMatrix, double* pVector, double* pResult, double* pProcRows, double* pProcVector,
+                        double* pProcResult);
+
+// One step of the stripe partition rule: rank Rank takes the share
+// *Remaining / (ProcCount - Rank), rounded down, of the rows that the lower
+// ranks left, and takes them out of *Remaining.
+int TakeStripe(int* Remaining, int ProcCount, int Rank);
+
+// The number of rows of rank Rank's stripe for a system of order Size.
+int StripeLength(int Size, int ProcCount, int Rank);
+
+// Fills the lengths and the starts of all ProcCount stripes.
+void FillStripeTables(int* pStripeLen, int* pStripeStart, int Size, int ProcCount);
+
+// Bytes that the root allocates for a run of order Size: the full system and
+// its own stripe with the bookkeeping.
+double RootRunBytes(int Size);
+
+#endif

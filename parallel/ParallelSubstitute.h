@@ -1,0 +1,15 @@
+#ifndef GAUSS_PARALLEL_SUBSTITUTE_H
+#define GAUSS_PARALLEL_SUBSTITUTE_H
+
+// Back substitution over the pivot order, from the last iteration down: the
+// owner of each pivot row computes its unknown and broadcasts it, and every
+// process removes it from its rows that served earlier. pProcResult[i]
+// receives the unknown of the iteration at which own row i served.
+// Collective; pProcRows is only read.
+void SubstituteBackwardParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum);
+
+// The rank whose stripe holds global row g, and g's index within it; an
+// empty stripe is never named.
+void LocateRowOwner(int g, int* IterProcRank, int* IterPivotPos);
+
+#endif

@@ -1,0 +1,68 @@
+// stripegauss: generates a random linear system on the root, solves it by
+// Gaussian elimination with partial pivoting on a group of MPI processes,
+// each holding a stripe of whole rows, and prints the distribution of the
+// system, the solution and the time.
+#include <cstdio>
+#include <mpi.h>
+
+#include "Distribution.h"
+#include "ErrorMessages.h"
+#include "ParallelEliminate.h"
+#include "ParallelRun.h"
+#include "Platform.h"
+#include "Stripes.h"
+
+int main(int argc, char* argv[]) {
+  double* pMatrix;
+  double* pVector;
+  double* pResult;
+  double* pProcRows;
+  double* pProcVector;
+  double* pProcResult;
+  int Size;
+  int RowNum;
+
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  MPI_Init(&argc, &argv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
+  if (ProcRank == 0) printf(" Parallel Gauss algorithm for solving linear systems\n");
+
+  SetupParallelRun(&pMatrix, &pVector, &pResult, &pProcRows, &pProcVector, &pProcResult, &Size, &RowNum);
+  if (Size < 0) {
+    MPI_Finalize();
+    return 1;
+  }
+
+  double Start = MPI_Wtime();
+  ScatterStripes(pMatrix, pProcRows, pVector, pProcVector, Size, RowNum);
+  int SingularColumn = SolveParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
+  ShowDistribution(pMatrix, pVector, pProcRows, pProcVector, Size, RowNum);
+
+  if (SingularColumn != -1) {
+    if (ProcRank == 0) {
+      printf("\n");
+      ReportSingularSystem(SingularColumn);
+    }
+    ReleaseParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult);
+    MPI_Finalize();
+    return 2;
+  }
+
+  GatherSolution(pProcResult, pResult);
+  double Finish = MPI_Wtime();
+  double Duration = (Finish - Start) * 1000.0;
+
+  if (ProcRank == 0) {
+    printf("\n Result Vector: \n");
+    OutputSolution(pResult, Size);
+    printf("\n Time of execution: %10.5f\n", Duration);
+  }
+
+  ReleaseParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult);
+  MPI_Finalize();
+  // Under MPICH's launcher only the root gets the user's input; the other
+  // ranks get a pipe that never ends, on which a wait would never return.
+  if (ProcRank == 0 || IsTerminalInput()) WaitForKey();
+  return 0;
+}

@@ -1,0 +1,16 @@
+#ifndef GAUSS_STRIPES_H
+#define GAUSS_STRIPES_H
+
+// Fills the stripe tables by the partition rule and delivers to every process
+// its rows of the root's pMatrix and pVector (null on the other processes).
+// RowNum is this process's stripe length; the tables are computed afresh.
+void ScatterStripes(double* pMatrix, double* pProcRows, double* pVector, double* pProcVector, int Size, int RowNum);
+
+// The element tables of the matrix scatter, from the stripe tables: rank i
+// receives pMatrixCounts[i] doubles starting at pMatrix[pMatrixOffsets[i]].
+void FillMatrixTables(int* pMatrixCounts, int* pMatrixOffsets, int Size);
+
+// Collects every process's pProcResult into the root's pResult by global row.
+void GatherSolution(double* pProcResult, double* pResult);
+
+#endif

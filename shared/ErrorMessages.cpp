@@ -1,0 +1,11 @@
+#include "ErrorMessages.h"
+
+#include <cstdio>
+
+void ReportAllocationFailure(int Size) {
+  fprintf(stderr, "Error: the memory for a system of size %d could not be allocated; choose a smaller size.\n", Size);
+}
+
+void ReportSingularSystem(int Column) {
+  fprintf(stderr, "Error: the system is singular: no remaining row has a nonzero entry in column %d.\n", Column);
+}

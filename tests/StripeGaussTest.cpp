@@ -1,0 +1,375 @@
+// stripegauss and the worked-example driver under MPICH's launcher: the
+// whole console output against the literal elimination, the same solution as
+// singlegauss, and every way a run ends before its solution.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "LiteralElimination.h"
+#include "Output.h"
+#include "ProgramRunner.h"
+#include "TestSystem.h"
+
+namespace {
+
+constexpr double RunTimeLimit = 60;  // seconds; a hang fails instead of blocking
+
+#ifdef GAUSS_SANITIZED
+// For the programs started from here: the preloaded clock comes before the
+// sanitizers' runtime, and MPICH's transport modules, unloaded at the end,
+// leave allocations behind that the leak checker cannot place.
+const bool SanitizerOptionsSet =
+    setenv("ASAN_OPTIONS", "abort_on_error=1:verify_asan_link_order=0:detect_leaks=0", 1) == 0;
+#endif
+
+const char Banner[] = " Parallel Gauss algorithm for solving linear systems\n";
+const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
+
+// mpiexec -n ProcCount Program, with clock() pinned to Seed in every process.
+ProgramRun RunUnderLauncher(const char* pProgram, int ProcCount, const std::string& Input, long Seed = 0) {
+  return RunProgram({MPIEXEC, "-n", std::to_string(ProcCount), "-genv", "LD_PRELOAD", FAKE_CLOCK_LIBRARY, "-genv",
+                     "GAUSS_CLOCK", std::to_string(Seed), pProgram},
+                    Input, RunTimeLimit);
+}
+
+std::string FieldsText(const double* pValues, int Count) {
+  std::string Text;
+  char Field[FieldCapacity];
+  for (int i = 0; i < Count; i++) Text.append(Field, FormatField(Field, pValues[i]));
+  return Text;
+}
+
+std::string RowsText(const double* pRows, int RowCount, int Size) {
+  std::string Text;
+  for (int i = 0; i < RowCount; i++) Text += FieldsText(pRows + static_cast<long long>(i) * Size, Size) + "\n";
+  return Text;
+}
+
+// The system that FillRandomSystem generates when clock() reads Seed.
+void GenerateSystem(long Seed, int Size, std::vector<double>& Matrix, std::vector<double>& Vector) {
+  Matrix.resize(static_cast<size_t>(Size) * Size);
+  Vector.resize(Size);
+  setenv("GAUSS_CLOCK", std::to_string(Seed).c_str(), 1);
+  FillRandomSystem(Matrix.data(), Vector.data(), Size);
+}
+
+// The column without a pivot of the system of Seed, or -1.
+int SingularColumnOf(long Seed, int Size) {
+  std::vector<double> Matrix, Vector;
+  GenerateSystem(Seed, Size, Matrix, Vector);
+  std::vector<int> RowOfIter(Size), IterOfRow(Size);
+  return EliminateLiteral(Matrix.data(), Vector.data(), Size, RowOfIter.data(), IterOfRow.data());
+}
+
+// The first seed from First on whose system is nonsingular, or singular.
+long FindSeed(long First, int Size, bool Singular) {
+  long Seed = First;
+  while ((SingularColumnOf(Seed, Size) != -1) != Singular) Seed++;
+  return Seed;
+}
+
+// Everything stripegauss prints for the system of Seed on ProcCount
+// processes, from the banner to the label of the time: each rank's stripe as
+// the forward elimination left it, its right-hand side as the back
+// substitution left it, and the solution of the literal elimination. A
+// singular system ends after the trace, with its newline.
+std::string ExpectedOutput(long Seed, int Size, int ProcCount) {
+  std::vector<double> Matrix, Vector;
+  GenerateSystem(Seed, Size, Matrix, Vector);
+  std::vector<double> Reduced = Matrix, ReducedVector = Vector, Solved = Matrix, SolvedVector = Vector;
+  std::vector<double> Result(Size);
+  std::vector<int> RowOfIter(Size), IterOfRow(Size);
+  bool Singular = EliminateLiteral(Reduced.data(), ReducedVector.data(), Size, RowOfIter.data(), IterOfRow.data()) != -1;
+  if (!Singular)
+    SolveLiteral(Solved.data(), SolvedVector.data(), Result.data(), Size, RowOfIter.data(), IterOfRow.data());
+  const std::vector<double>& TraceVector = Singular ? ReducedVector : SolvedVector;
+
+  std::string Text = std::string(Banner) + Prompt + " Initial Matrix: \n" + RowsText(Matrix.data(), Size, Size) +
+                     " Initial Vector: \n" + FieldsText(Vector.data(), Size);
+  // Of Size = q * ProcCount + m rows, the m highest ranks hold q + 1.
+  int Quotient = Size / ProcCount, Remainder = Size % ProcCount;
+  int Start = 0;
+  for (int Rank = 0; Rank < ProcCount; Rank++) {
+    int Length = Quotient + (Rank >= ProcCount - Remainder ? 1 : 0);
+    if (Rank > 0) {
+      Text += "\n ProcRank = " + std::to_string(Rank) + " \n Matrix Stripe:\n" +
+              RowsText(Reduced.data() + static_cast<long long>(Start) * Size, Length, Size) + " Vector: \n" +
+              FieldsText(TraceVector.data() + Start, Length);
+    }
+    Start += Length;
+  }
+  if (Singular) return Text + "\n";
+  return Text + "\n Result Vector: \n" + FieldsText(Result.data(), Size) + "\n Time of execution: ";
+}
+
+// Compares line by line, so that a failure names the first line that differs.
+void AssertSameLines(const std::string& Actual, const std::string& Expected) {
+  std::vector<std::string> ActualLines = SplitLines(Actual), ExpectedLines = SplitLines(Expected);
+  for (size_t i = 0; i < ActualLines.size() && i < ExpectedLines.size(); i++) {
+    ASSERT_EQ(ActualLines[i], ExpectedLines[i]) << "line " << i + 1;
+  }
+  ASSERT_EQ(ActualLines.size(), ExpectedLines.size());
+  ASSERT_EQ(Actual, Expected);
+}
+
+// The solution line: the one after the result heading.
+std::string SolutionLine(const std::string& Output) {
+  std::vector<std::string> Lines = SplitLines(Output);
+  for (size_t i = 0; i + 1 < Lines.size(); i++)
+    if (Lines[i] == " Result Vector: ") return Lines[i + 1];
+  return "(no solution)";
+}
+
+// ---------------------------------------------------------------------------
+// The worked example, A = ((1, 0), (3, 4)), b = (1, 2), through the driver.
+
+struct WorkedCase {
+  int ProcCount;
+  std::vector<std::string> Lines;
+};
+
+const WorkedCase WorkedCases[] = {
+    // Rank 1 holds row 1, the first pivot, untouched; its right-hand side is
+    // 2 - 4 * (-0.25) after the back substitution.
+    {2,
+     {"", "Enter the size of the matrix and the vector:  Initial Matrix: ", " 1.0000  0.0000 ", " 3.0000  4.0000 ",
+      " Initial Vector: ", " 1.0000  2.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 3.0000  4.0000 ", " Vector: ",
+      " 3.0000 ", " Result Vector: ", " 1.0000 -0.2500 "}},
+    // Rank 0 holds no row; rank 1 holds row 0 as the elimination reduced it
+    // with the multiplier 1/3, rank 2 holds row 1.
+    {3,
+     {"", "Enter the size of the matrix and the vector:  Initial Matrix: ", " 1.0000  0.0000 ", " 3.0000  4.0000 ",
+      " Initial Vector: ", " 1.0000  2.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 0.0000 -1.3333 ", " Vector: ",
+      " 0.3333 ", " ProcRank = 2 ", " Matrix Stripe:", " 3.0000  4.0000 ", " Vector: ", " 3.0000 ",
+      " Result Vector: ", " 1.0000 -0.2500 "}},
+};
+
+void PrintTo(const WorkedCase& Case, std::ostream* pOut) { *pOut << Case.ProcCount << " processes"; }
+
+class WorkedExampleTest : public testing::TestWithParam<WorkedCase> {};
+
+TEST_P(WorkedExampleTest, TraceAndSolutionLineByLine) {
+  ProgramRun Run = RunUnderLauncher(WORKED_EXAMPLE_DRIVER, GetParam().ProcCount, "2\n");
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
+  EXPECT_EQ(SplitLines(Run.Output), GetParam().Lines);
+  EXPECT_EQ(Run.Errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, WorkedExampleTest, testing::ValuesIn(WorkedCases),
+                         [](const testing::TestParamInfo<WorkedCase>& Info) {
+                           return "On" + std::to_string(Info.param.ProcCount);
+                         });
+
+// ---------------------------------------------------------------------------
+// Whole runs: the output byte for byte but the time figure, several times
+// each with other seeds, so that a trace out of rank order would show.
+
+struct WholeRunCase {
+  int ProcCount;
+  int Size;
+  int Repeats;
+};
+
+std::vector<WholeRunCase> WholeRunCases() {
+  std::vector<WholeRunCase> Cases;
+  for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
+    // Order 0, an order below the process count (empty stripes), one not
+    // divisible by it, and one with several rows per stripe.
+    Cases.push_back({ProcCount, 0, 2});
+    if (ProcCount > 1) Cases.push_back({ProcCount, ProcCount - 1, 3});
+    Cases.push_back({ProcCount, 2 * ProcCount + 1, 3});
+    Cases.push_back({ProcCount, 23, 3});
+  }
+  // Stripes handed to the root in several chunks of rows: 163 + 37 rows.
+  Cases.push_back({2, 400, 1});
+  return Cases;
+}
+
+void PrintTo(const WholeRunCase& Case, std::ostream* pOut) {
+  *pOut << "size " << Case.Size << " on " << Case.ProcCount << " processes, " << Case.Repeats << " runs";
+}
+
+class WholeRunTest : public testing::TestWithParam<WholeRunCase> {};
+
+TEST_P(WholeRunTest, OutputIsTheLiteralEliminationsState) {
+  const WholeRunCase& Case = GetParam();
+  long Seed = 1000 * Case.Size + Case.ProcCount;
+  for (int Repeat = 0; Repeat < Case.Repeats; Repeat++, Seed++) {
+    Seed = FindSeed(Seed, Case.Size, false);
+    SCOPED_TRACE("seed " + std::to_string(Seed));
+    ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, Case.ProcCount, std::to_string(Case.Size) + "\n", Seed);
+    ASSERT_FALSE(Run.TimedOut);
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
+    EXPECT_EQ(Run.Errors, "");
+    std::string Expected = ExpectedOutput(Seed, Case.Size, Case.ProcCount);
+    ASSERT_GT(Run.Output.size(), Expected.size());
+    // "%10.5f" of a duration: at least ten characters, five decimals.
+    std::string TimeFigure = Run.Output.substr(Expected.size());
+    size_t Point = TimeFigure.find('.');
+    EXPECT_TRUE(TimeFigure.size() >= 11 && Point != std::string::npos && Point + 7 == TimeFigure.size() &&
+                TimeFigure.find_first_not_of(" 0123456789.\n") == std::string::npos && TimeFigure.back() == '\n')
+        << TimeFigure;
+    AssertSameLines(Run.Output.substr(0, Expected.size()), Expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, WholeRunTest, testing::ValuesIn(WholeRunCases()),
+                         [](const testing::TestParamInfo<WholeRunCase>& Info) {
+                           return "Size" + std::to_string(Info.param.Size) + "On" +
+                                  std::to_string(Info.param.ProcCount);
+                         });
+
+// ---------------------------------------------------------------------------
+// The same solution as singlegauss, byte for byte, on 1 to 5 processes.
+
+class SerialEqualsParallelTest : public testing::TestWithParam<int> {};
+
+TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) {
+  const int Size = GetParam();
+  const long Seed = FindSeed(7 * Size + 3, Size, false);
+  ProgramRun Serial = RunProgram({SINGLEGAUSS}, std::to_string(Size) + "\n", RunTimeLimit,
+                                 {std::string("LD_PRELOAD=") + FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(Seed)});
+  ASSERT_EQ(Serial.ExitStatus, 0) << Serial.Errors;
+  std::string SerialSolution = SolutionLine(Serial.Output);
+  ASSERT_NE(SerialSolution, "(no solution)");
+  for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
+    ProgramRun Parallel = RunUnderLauncher(STRIPEGAUSS, ProcCount, std::to_string(Size) + "\n", Seed);
+    ASSERT_EQ(Parallel.ExitStatus, 0) << Parallel.Errors;
+    EXPECT_EQ(SolutionLine(Parallel.Output), SerialSolution) << "on " << ProcCount << " processes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SerialEqualsParallelTest, testing::Values(1, 2, 6, 41, 150));
+
+// ---------------------------------------------------------------------------
+// Runs that end before a solution, on 3 processes: the root's message, the
+// status, and the launcher returning by itself once every process has ended.
+
+struct RefusedCase {
+  const char* pName;
+  const char* pInput;
+  const char* pMessage;
+};
+
+const RefusedCase RefusedCases[] = {
+    {"NotANumber", "abc\n", "Error: the reply is not a number; the size must be a whole number from 0 to 46340.\n"},
+    {"EndOfInput", "", "Error: no size was given (end of input); the size must be a whole number from 0 to 46340.\n"},
+    {"Negative", "-5\n", "Error: -5 is negative; the size must be a whole number from 0 to 46340.\n"},
+    {"SquareBeyondInt", "46341\n",
+     "Error: 46341 is too large (the matrix would not fit in an int count); the size must be a whole number from 0 "
+     "to 46340.\n"},
+};
+
+void PrintTo(const RefusedCase& Case, std::ostream* pOut) { *pOut << Case.pName; }
+
+class RefusedOrderTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedOrderTest, RootSaysWhyAndEveryProcessEndsWithStatus1) {
+  ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, GetParam().pInput);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_EQ(Run.Errors, GetParam().pMessage);
+  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, RefusedOrderTest, testing::ValuesIn(RefusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& Info) { return Info.param.pName; });
+
+// Rank 2 runs in an address space of 150 MB, too small for its stripe of an
+// order-8000 system (2667 rows, 170 MB); the others allocate theirs, learn of
+// the failure and stop with it.
+TEST(AllocationFailureTest, OneRankWithoutMemoryStopsEveryProcessWithStatus1) {
+#ifdef GAUSS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+  ProgramRun Run = RunProgram({MPIEXEC, "-n", "2", STRIPEGAUSS, ":", "-n", "1", "prlimit", "--as=150000000", STRIPEGAUSS},
+                              "8000\n", RunTimeLimit);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_EQ(Run.Errors,
+            "Error: the memory for a system of size 8000 could not be allocated; choose a smaller size.\n");
+  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+}
+
+TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
+  for (int Size : {1, 7}) {
+    const long Seed = FindSeed(0, Size, true);
+    SCOPED_TRACE("size " + std::to_string(Size) + ", seed " + std::to_string(Seed));
+    ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, std::to_string(Size) + "\n", Seed);
+    ASSERT_FALSE(Run.TimedOut);
+    EXPECT_EQ(Run.ExitStatus, 2);
+    EXPECT_EQ(Run.Errors, "Error: the system is singular: no remaining row has a nonzero entry in column " +
+                              std::to_string(SingularColumnOf(Seed, Size)) + ".\n");
+    AssertSameLines(Run.Output, ExpectedOutput(Seed, Size, 3));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The key wait on a real terminal. The launcher hands the root a pipe even
+// then, so the root waits for the line typed after the answer, and the other
+// ranks, whose input is a pipe that never ends, do not wait at all.
+
+// Reads the terminal until Text has appeared in *pSeen or the deadline passes.
+bool ReadTerminalUntil(int Terminal, const std::string& Text, std::string* pSeen,
+                       std::chrono::steady_clock::time_point Deadline) {
+  while (pSeen->find(Text) == std::string::npos) {
+    auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+    pollfd Stream = {Terminal, POLLIN, 0};
+    if (Left.count() <= 0 || poll(&Stream, 1, static_cast<int>(Left.count())) <= 0) return false;
+    char Buffer[4096];
+    ssize_t Count = read(Terminal, Buffer, sizeof Buffer);
+    if (Count <= 0) return false;
+    pSeen->append(Buffer, Count);
+  }
+  return true;
+}
+
+TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
+  int Terminal;
+  pid_t Launcher = forkpty(&Terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(Launcher, 0);
+  if (Launcher == 0) {
+    execl(MPIEXEC, MPIEXEC, "-n", "3", STRIPEGAUSS, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(RunTimeLimit));
+  std::string Seen;
+  bool Prompted = ReadTerminalUntil(Terminal, "vector: ", &Seen, Deadline);
+  if (Prompted && write(Terminal, "3\n", 2) != 2) Prompted = false;
+  bool Finished = Prompted && ReadTerminalUntil(Terminal, "Time of execution:", &Seen, Deadline);
+  if (Finished) {
+    Seen.erase(0, Seen.find("Time of execution:"));
+    Finished = ReadTerminalUntil(Terminal, "\r\n", &Seen, Deadline);
+  }
+  // A run that skipped the wait would be gone well within this pause.
+  usleep(300000);
+  int Status = 0;
+  pid_t Ended = waitpid(Launcher, &Status, WNOHANG);
+  EXPECT_TRUE(Finished) << Seen;
+  EXPECT_EQ(Ended, 0) << "the run ended before a key was pressed";
+  if (Ended == 0 && write(Terminal, "\n", 1) == 1) {
+    while ((Ended = waitpid(Launcher, &Status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < Deadline) {
+      char Buffer[4096];
+      pollfd Stream = {Terminal, POLLIN, 0};
+      if (poll(&Stream, 1, 20) > 0 && read(Terminal, Buffer, sizeof Buffer) <= 0) usleep(20000);
+    }
+    EXPECT_EQ(Ended, Launcher) << "the run did not end after the key";
+    EXPECT_TRUE(Ended == Launcher && WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+  }
+  if (Ended != Launcher) {
+    kill(-Launcher, SIGKILL);
+    waitpid(Launcher, &Status, 0);
+  }
+  close(Terminal);
+}
+
+}  // namespace
