@@ -47,8 +47,6 @@ double RootRunBytes(int Size) {
 
 void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
                       double** pProcResult, int* Size, int* RowNum) {
-  *pMatrix = *pVector = *pResult = *pProcRows = *pProcVector = *pProcResult = nullptr;
-  *RowNum = 0;
   if (ProcRank == 0) {
     printf("\nEnter the size of the matrix and the vector: ");
     *Size = ReadSystemOrder();
@@ -56,6 +54,14 @@ void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, doub
   }
   // A refused order travels as -1, on which every process stops alike.
   MPI_Bcast(Size, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  AllocateParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, Size, RowNum);
+  if (ProcRank == 0 && *Size >= 0) FillRandomSystem(*pMatrix, *pVector, *Size);
+}
+
+void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows,
+                         double** pProcVector, double** pProcResult, int* Size, int* RowNum) {
+  *pMatrix = *pVector = *pResult = *pProcRows = *pProcVector = *pProcResult = nullptr;
+  *RowNum = 0;
   if (*Size < 0) return;
 
   *RowNum = StripeLength(*Size, ProcCount, ProcRank);
@@ -89,7 +95,6 @@ void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, doub
     return;
   }
   for (int i = 0; i < *RowNum; i++) pIterOfProcRow[i] = -1;
-  if (ProcRank == 0) FillRandomSystem(*pMatrix, *pVector, *Size);
 }
 
 void ReleaseParallelRun(double* pMatrix, double* pVector, double* pResult, double* pProcRows, double* pProcVector,

@@ -394,7 +394,9 @@ TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
   EXPECT_TRUE(Finished) << Run.Output;
   // A run that skipped the wait would be gone well within this pause.
   EXPECT_EQ(Run.Wait(0.3), -1) << "the run ended before a key was pressed";
-  if (write(Run.Master, "\n", 1) == 1) EXPECT_EQ(Run.Wait(RunTimeLimit), 0) << "the run did not end after the key";
+  if (write(Run.Master, "\n", 1) == 1) {
+    EXPECT_EQ(Run.Wait(RunTimeLimit), 0) << "the run did not end after the key";
+  }
   Run.Close();
 }
 

@@ -1,0 +1,193 @@
+// parallel_solve_bench: times stripegauss's solve (scatter to gather) against
+// ScaLAPACK's pdgesv on the same processes and the same systems; pdgesv gets
+// the best of a few near-square grids and block sizes.
+//   mpiexec.mpich -n P parallel_solve_bench [--orders 4000,8000] [--trials 3]
+//                 [--budget 120] [--nbs 32,64,128] [--tsv FILE]
+// --budget as for solve_bench: seconds that the trials of one solver at one
+// order may take, predicted from its last median.
+#include <cblas.h>
+#include <mpi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "PdgesvSolve.h"
+#include "SolveBenchCommon.h"
+#include "StripeSolve.h"
+
+static int ProcRankOfBench = 0;
+
+// Grids of ProcCount processes whose sides differ by at most a factor 4
+// (1 x ProcCount and ProcCount x 1 when there is none). Returns their count;
+// pGridRows gets their row counts.
+static int ListGrids(int ProcCount, int* pGridRows, int MaxCount) {
+  int Count = 0;
+  for (int Rows = 1; Rows <= ProcCount && Count < MaxCount; Rows++) {
+    int Cols = ProcCount / Rows;
+    if (Rows * Cols == ProcCount && std::max(Rows, Cols) <= 4 * std::min(Rows, Cols)) pGridRows[Count++] = Rows;
+  }
+  if (Count == 0) {
+    pGridRows[Count++] = 1;
+    pGridRows[Count++] = ProcCount;
+  }
+  return Count;
+}
+
+// One pdgesv per grid and block size; every process learns the fastest.
+static void TunePdgesv(const double* pColumnMajor, const double* pVector, double* pResult, int Size, int ProcCount,
+                       const int* pBlockSizes, int BlockSizeCount, int* pBestRows, int* pBestBlockSize) {
+  int pGridRows[16];
+  int GridCount = ListGrids(ProcCount, pGridRows, 16);
+  double BestTime = 1e300;
+  int pBest[2] = {pGridRows[0], pBlockSizes[0]};
+  for (int g = 0; g < GridCount; g++) {
+    for (int b = 0; b < BlockSizeCount; b++) {
+      double SolveTime, MoveTime;
+      SolvePdgesv(pColumnMajor, pVector, pResult, Size, pGridRows[g], ProcCount / pGridRows[g], pBlockSizes[b],
+                  &SolveTime, &MoveTime);
+      if (SolveTime < BestTime) {
+        BestTime = SolveTime;
+        pBest[0] = pGridRows[g];
+        pBest[1] = pBlockSizes[b];
+      }
+    }
+  }
+  // The root's times decide.
+  MPI_Bcast(pBest, 2, MPI_INT, 0, MPI_COMM_WORLD);
+  *pBestRows = pBest[0];
+  *pBestBlockSize = pBest[1];
+}
+
+// The last median of each solver (0: pdgesv, 1: stripegauss) on each system
+// and its order, on the root, to predict the next order's time.
+static double pLastMedian[2][2];
+static int pLastOrder[2][2];
+
+// Trials of each solver that fit the budget, decided on the root for all.
+static void PlanTrials(int System, int Size, int MaxTrials, double Budget, int* pTrials, double* pPredicted) {
+  for (int Solver = 0; Solver < 2; Solver++) {
+    pPredicted[Solver] = ScaleTime(pLastMedian[Solver][System], pLastOrder[Solver][System], Size);
+    pTrials[Solver] = TrialsWithinBudget(pPredicted[Solver], Budget, MaxTrials);
+  }
+  MPI_Bcast(pTrials, 2, MPI_INT, 0, MPI_COMM_WORLD);
+}
+
+static double WorseResidual(double Worst, double Residual) {
+  return std::isnan(Worst) || std::isnan(Residual) ? NAN : std::max(Worst, Residual);
+}
+
+// One order and one system: the trials of both solvers interleaved.
+static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, double Budget, const int* pBlockSizes,
+                        int BlockSizeCount, int* pGridRows, int* pBlockSize, const char* pTsvPath) {
+  const int PDGESV = 0, STRIPES = 1;
+  bool IsRoot = ProcRankOfBench == 0;
+  long long Count = static_cast<long long>(Size) * Size;
+  double* pMatrix = nullptr;
+  double* pVector = nullptr;
+  double* pColumnMajor = nullptr;
+  double* pResult = nullptr;
+  if (IsRoot) {
+    pMatrix = new double[Count];
+    pVector = new double[Size];
+    pColumnMajor = new double[Count];
+    pResult = new double[Size];
+    FillBenchSystem(pMatrix, pVector, Size, System);
+    CopyToColumnMajor(pMatrix, pColumnMajor, Size);
+  }
+  if (System == TEST_SYSTEM) {
+    TunePdgesv(pColumnMajor, pVector, pResult, Size, ProcCount, pBlockSizes, BlockSizeCount, pGridRows, pBlockSize);
+  }
+
+  int pTrials[2];
+  double pPredicted[2];
+  MaxTrials = std::min(MaxTrials, 64);
+  PlanTrials(System, Size, MaxTrials, Budget, pTrials, pPredicted);
+
+  double pTimes[2][64], pMoveTimes[2][64];
+  double pResidual[2] = {0.0, 0.0};
+  long long StripeWork = -1;
+  for (int Trial = 0; Trial < std::max(pTrials[PDGESV], pTrials[STRIPES]); Trial++) {
+    if (Trial < pTrials[PDGESV]) {
+      int Info = SolvePdgesv(pColumnMajor, pVector, pResult, Size, *pGridRows, ProcCount / *pGridRows, *pBlockSize,
+                             &pTimes[PDGESV][Trial], &pMoveTimes[PDGESV][Trial]);
+      if (IsRoot) {
+        pResidual[PDGESV] =
+            WorseResidual(pResidual[PDGESV], Info == 0 ? ScaledResidual(pMatrix, pVector, pResult, Size) : NAN);
+      }
+    }
+    if (Trial < pTrials[STRIPES]) {
+      long long WorkBytes;
+      SolveStripes(pMatrix, pVector, pResult, Size, &pTimes[STRIPES][Trial], &pMoveTimes[STRIPES][Trial], &WorkBytes);
+      StripeWork = std::max(StripeWork, WorkBytes);
+      if (IsRoot)
+        pResidual[STRIPES] = WorseResidual(pResidual[STRIPES], ScaledResidual(pMatrix, pVector, pResult, Size));
+    }
+  }
+
+  if (IsRoot) {
+    char Grid[16];
+    snprintf(Grid, sizeof Grid, "%dx%d", *pGridRows, ProcCount / *pGridRows);
+    double PdgesvMedian = 0.0;
+    if (pTrials[PDGESV] > 0) {
+      ReportRow("pdgesv", System, Size, ProcCount, Grid, *pBlockSize, pTimes[PDGESV], pMoveTimes[PDGESV],
+                pTrials[PDGESV], 0.0, pResidual[PDGESV], -1, pTsvPath);
+      PdgesvMedian = MedianOf(pTimes[PDGESV], pTrials[PDGESV]);
+      pLastMedian[PDGESV][System] = PdgesvMedian;
+      pLastOrder[PDGESV][System] = Size;
+    } else {
+      ReportBudgetSkip("pdgesv", System, Size, ProcCount, pPredicted[PDGESV], Budget, pTsvPath);
+    }
+    if (pTrials[STRIPES] > 0) {
+      ReportRow("stripegauss", System, Size, ProcCount, "-", 0, pTimes[STRIPES], pMoveTimes[STRIPES], pTrials[STRIPES],
+                PdgesvMedian, pResidual[STRIPES], StripeWork, pTsvPath);
+      pLastMedian[STRIPES][System] = MedianOf(pTimes[STRIPES], pTrials[STRIPES]);
+      pLastOrder[STRIPES][System] = Size;
+    } else {
+      ReportBudgetSkip("stripegauss", System, Size, ProcCount, pPredicted[STRIPES], Budget, pTsvPath);
+    }
+  }
+  delete[] pMatrix;
+  delete[] pVector;
+  delete[] pColumnMajor;
+  delete[] pResult;
+}
+
+int main(int ArgCount, char** pArgs) {
+  MPI_Init(&ArgCount, &pArgs);
+  int ProcCount;
+  MPI_Comm_rank(MPI_COMM_WORLD, &ProcRankOfBench);
+  MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
+  int pOrders[16], pBlockSizes[16];
+  int OrderCount = IntListOption(ArgCount, pArgs, "--orders", "4000,8000", pOrders, 16);
+  int BlockSizeCount = IntListOption(ArgCount, pArgs, "--nbs", "32,64,128", pBlockSizes, 16);
+  int MaxTrials = IntOption(ArgCount, pArgs, "--trials", 3);
+  double Budget = DoubleOption(ArgCount, pArgs, "--budget", 120.0);
+  const char* pTsvPath = ProcRankOfBench == 0 ? TextOption(ArgCount, pArgs, "--tsv", nullptr) : nullptr;
+  // One thread per process: P processes use P cores.
+  openblas_set_num_threads(1);
+  if (ProcRankOfBench == 0) {
+    char Version[MPI_MAX_LIBRARY_VERSION_STRING];
+    int Length;
+    MPI_Get_library_version(Version, &Length);
+    // Its first line names the library and version; a tab would split the data field.
+    for (int c = 0; c < Length; c++) {
+      if (Version[c] == '\n') Version[c] = '\0';
+      if (Version[c] == '\t') Version[c] = ' ';
+    }
+    ReportFact("mpi_library", Version, pTsvPath);
+    printf("%d processes, %s\n", ProcCount, Version);
+    PrintRowHeading();
+  }
+
+  for (int o = 0; o < OrderCount; o++) {
+    int GridRows, BlockSize;
+    BenchSystem(pOrders[o], TEST_SYSTEM, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
+                &BlockSize, pTsvPath);
+    BenchSystem(pOrders[o], DENSE_SYSTEM, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
+                &BlockSize, pTsvPath);
+  }
+  ReleaseBlacs();
+  MPI_Finalize();
+  return 0;
+}

@@ -1,0 +1,246 @@
+#include "SolveBenchCommon.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "TestSystem.h"
+
+const char* SystemName(int System) { return System == TEST_SYSTEM ? "test" : "dense"; }
+
+int FillNonsingularTestSystem(double* pMatrix, double* pVector, int Size) {
+  int Draws = 0;
+  bool Singular = true;
+  while (Singular) {
+    // clock() has moved on by a whole generation's CPU time, so the next seed differs.
+    FillRandomSystem(pMatrix, pVector, Size);
+    Draws++;
+    Singular = false;
+    for (int i = 0; i < Size; i++) {
+      if (pMatrix[static_cast<long long>(i) * Size + i] == 0.0) Singular = true;
+    }
+  }
+  return Draws;
+}
+
+// splitmix64: a full-period 64-bit generator, its top 53 bits make a double in [0, 1).
+static double NextUniform(unsigned long long* pState) {
+  unsigned long long z = (*pState += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+void FillDenseSystem(double* pMatrix, double* pVector, int Size, unsigned long long Seed) {
+  unsigned long long State = Seed;
+  for (long long e = 0; e < static_cast<long long>(Size) * Size; e++) pMatrix[e] = NextUniform(&State) - 0.5;
+  for (int i = 0; i < Size; i++) pVector[i] = NextUniform(&State) - 0.5;
+}
+
+void FillBenchSystem(double* pMatrix, double* pVector, int Size, int System) {
+  if (System == TEST_SYSTEM) {
+    FillNonsingularTestSystem(pMatrix, pVector, Size);
+  } else {
+    FillDenseSystem(pMatrix, pVector, Size, 20261220ULL + static_cast<unsigned long long>(Size));
+  }
+}
+
+void CopyToColumnMajor(const double* pMatrix, double* pColumnMajor, int Size) {
+  for (int i = 0; i < Size; i++) {
+    for (int j = 0; j < Size; j++) {
+      pColumnMajor[static_cast<long long>(j) * Size + i] = pMatrix[static_cast<long long>(i) * Size + j];
+    }
+  }
+}
+
+double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size) {
+  double ResidualNorm = 0.0, MatrixNorm = 0.0, SolutionNorm = 0.0;
+  for (int i = 0; i < Size; i++) {
+    const double* pRow = pMatrix + static_cast<long long>(i) * Size;
+    double Sum = -pVector[i];
+    double RowNorm = 0.0;
+    for (int j = 0; j < Size; j++) {
+      Sum += pRow[j] * pX[j];
+      RowNorm += fabs(pRow[j]);
+    }
+    ResidualNorm = std::max(ResidualNorm, fabs(Sum));
+    MatrixNorm = std::max(MatrixNorm, RowNorm);
+    SolutionNorm = std::max(SolutionNorm, fabs(pX[i]));
+    // A NaN must not vanish in max(); let it through to the quotient.
+    if (std::isnan(Sum) || std::isnan(pX[i])) ResidualNorm = NAN;
+  }
+  if (Size == 0) return 0.0;
+  return ResidualNorm / (MatrixNorm * SolutionNorm * Size * DBL_EPSILON);
+}
+
+double SolveFlops(int Size) { return 2.0 / 3.0 * Size * static_cast<double>(Size) * Size; }
+
+double BestOf(double* pValues, int Count) {
+  std::sort(pValues, pValues + Count);
+  return pValues[0];
+}
+
+double MedianOf(double* pValues, int Count) {
+  std::sort(pValues, pValues + Count);
+  return Count % 2 ? pValues[Count / 2] : 0.5 * (pValues[Count / 2 - 1] + pValues[Count / 2]);
+}
+
+int TrialsWithinBudget(double Predicted, double Budget, int MaxTrials) {
+  if (Predicted <= 0.0) return MaxTrials;
+  return std::min(MaxTrials, static_cast<int>(Budget / Predicted));
+}
+
+double ScaleTime(double Seconds, int FromOrder, int ToOrder) {
+  if (FromOrder == 0) return 0.0;
+  return Seconds * pow(static_cast<double>(ToOrder) / FromOrder, 3.0);
+}
+
+// The heap watch replaces the global operator new and delete: every
+// allocation of the solvers' C++ code passes here (MPI and BLAS use malloc
+// and are not counted). One thread allocates, so plain counters do.
+static long long BytesInUse = 0;
+static long long BytesPeak = 0;
+
+static void* CountedAllocation(void* pBlock) {
+  if (pBlock == nullptr) throw std::bad_alloc();
+  BytesInUse += static_cast<long long>(malloc_usable_size(pBlock));
+  BytesPeak = std::max(BytesPeak, BytesInUse);
+  return pBlock;
+}
+
+static void CountedRelease(void* pBlock) {
+  if (pBlock == nullptr) return;
+  BytesInUse -= static_cast<long long>(malloc_usable_size(pBlock));
+  free(pBlock);
+}
+
+static void* AlignedBlock(std::size_t Bytes, std::align_val_t Alignment) {
+  void* pBlock = nullptr;
+  if (posix_memalign(&pBlock, std::max(sizeof(void*), static_cast<std::size_t>(Alignment)), Bytes ? Bytes : 1) != 0)
+    return nullptr;
+  return pBlock;
+}
+
+void* operator new(std::size_t Bytes) { return CountedAllocation(malloc(Bytes ? Bytes : 1)); }
+void* operator new[](std::size_t Bytes) { return CountedAllocation(malloc(Bytes ? Bytes : 1)); }
+void* operator new(std::size_t Bytes, std::align_val_t Alignment) {
+  return CountedAllocation(AlignedBlock(Bytes, Alignment));
+}
+void* operator new[](std::size_t Bytes, std::align_val_t Alignment) {
+  return CountedAllocation(AlignedBlock(Bytes, Alignment));
+}
+void operator delete(void* pBlock) noexcept { CountedRelease(pBlock); }
+void operator delete[](void* pBlock) noexcept { CountedRelease(pBlock); }
+void operator delete(void* pBlock, std::size_t) noexcept { CountedRelease(pBlock); }
+void operator delete[](void* pBlock, std::size_t) noexcept { CountedRelease(pBlock); }
+void operator delete(void* pBlock, std::align_val_t) noexcept { CountedRelease(pBlock); }
+void operator delete[](void* pBlock, std::align_val_t) noexcept { CountedRelease(pBlock); }
+void operator delete(void* pBlock, std::size_t, std::align_val_t) noexcept { CountedRelease(pBlock); }
+void operator delete[](void* pBlock, std::size_t, std::align_val_t) noexcept { CountedRelease(pBlock); }
+
+long long HeapInUse() { return BytesInUse; }
+long long HeapPeak() { return BytesPeak; }
+void ResetHeapPeak() { BytesPeak = BytesInUse; }
+
+static const char* FindOption(int ArgCount, char** pArgs, const char* Name) {
+  for (int a = 1; a + 1 < ArgCount; a++) {
+    if (strcmp(pArgs[a], Name) == 0) return pArgs[a + 1];
+  }
+  return nullptr;
+}
+
+int IntOption(int ArgCount, char** pArgs, const char* Name, int Default) {
+  const char* pValue = FindOption(ArgCount, pArgs, Name);
+  return pValue ? atoi(pValue) : Default;
+}
+
+double DoubleOption(int ArgCount, char** pArgs, const char* Name, double Default) {
+  const char* pValue = FindOption(ArgCount, pArgs, Name);
+  return pValue ? atof(pValue) : Default;
+}
+
+const char* TextOption(int ArgCount, char** pArgs, const char* Name, const char* Default) {
+  const char* pValue = FindOption(ArgCount, pArgs, Name);
+  return pValue ? pValue : Default;
+}
+
+int IntListOption(int ArgCount, char** pArgs, const char* Name, const char* Default, int* pList, int MaxCount) {
+  const char* pText = TextOption(ArgCount, pArgs, Name, Default);
+  int Count = 0;
+  while (*pText != '\0' && Count < MaxCount) {
+    char* pEnd;
+    long Value = strtol(pText, &pEnd, 10);
+    if (pEnd == pText) break;
+    pList[Count++] = static_cast<int>(Value);
+    pText = (*pEnd == ',') ? pEnd + 1 : pEnd;
+  }
+  return Count;
+}
+
+static void AppendTsv(const char* pTsvPath, const char* pLine) {
+  if (pTsvPath == nullptr) return;
+  FILE* pFile = fopen(pTsvPath, "a");
+  if (pFile == nullptr) return;
+  fputs(pLine, pFile);
+  fclose(pFile);
+}
+
+void PrintRowHeading() {
+  printf("%-14s %-6s %6s %3s %5s %4s %6s %10s %10s %8s %7s %8s %9s %-6s %10s\n", "Solver", "System", "N", "P", "Grid",
+         "NB", "Trials", "Best(s)", "Median(s)", "GFLOPS", "xRef", "Move(s)", "Residual", "Check", "Work(KiB)");
+}
+
+void ReportRow(const char* pSolver, int System, int Size, int ProcCount, const char* pGrid, int BlockSize,
+               double* pTimes, double* pMoveTimes, int Trials, double ReferenceMedian, double Residual,
+               long long WorkBytes, const char* pTsvPath) {
+  double Best = BestOf(pTimes, Trials);
+  double Median = MedianOf(pTimes, Trials);
+  double Move = pMoveTimes ? MedianOf(pMoveTimes, Trials) : -1.0;
+  double Gflops = SolveFlops(Size) / Median * 1e-9;
+  double Ratio = ReferenceMedian > 0.0 ? Median / ReferenceMedian : 1.0;
+  const char* pCheck = Residual <= RESIDUAL_LIMIT ? "PASSED" : "FAILED";
+  char BlockText[16], MoveText[16], WorkText[24];
+  strcpy(BlockText, "-");
+  strcpy(MoveText, "-");
+  strcpy(WorkText, "-");
+  if (BlockSize > 0) snprintf(BlockText, sizeof BlockText, "%d", BlockSize);
+  if (Move >= 0.0) snprintf(MoveText, sizeof MoveText, "%.4f", Move);
+  if (WorkBytes >= 0) snprintf(WorkText, sizeof WorkText, "%.1f", WorkBytes / 1024.0);
+  printf("%-14s %-6s %6d %3d %5s %4s %6d %10.4f %10.4f %8.2f %7.2f %8s %9.3g %-6s %10s\n", pSolver, SystemName(System),
+         Size, ProcCount, pGrid, BlockText, Trials, Best, Median, Gflops, Ratio, MoveText, Residual, pCheck, WorkText);
+  fflush(stdout);
+  char Line[512];
+  snprintf(Line, sizeof Line, "row\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%.6f\t%.6f\t%.3f\t%.4f\t%s\t%.4g\t%s\t%lld\n", pSolver,
+           SystemName(System), Size, ProcCount, pGrid, BlockText, Trials, Best, Median, Gflops, Ratio, MoveText,
+           Residual, pCheck, WorkBytes);
+  AppendTsv(pTsvPath, Line);
+}
+
+void ReportSkipped(const char* pSolver, int System, int Size, int ProcCount, const char* pReason,
+                   const char* pTsvPath) {
+  printf("%-14s %-6s %6d %3d   skipped: %s\n", pSolver, SystemName(System), Size, ProcCount, pReason);
+  fflush(stdout);
+  char Line[512];
+  snprintf(Line, sizeof Line, "skip\t%s\t%s\t%d\t%d\t%s\n", pSolver, SystemName(System), Size, ProcCount, pReason);
+  AppendTsv(pTsvPath, Line);
+}
+
+void ReportBudgetSkip(const char* pSolver, int System, int Size, int ProcCount, double Predicted, double Budget,
+                      const char* pTsvPath) {
+  char Reason[96];
+  snprintf(Reason, sizeof Reason, "predicted %.0f s > budget %.0f s", Predicted, Budget);
+  ReportSkipped(pSolver, System, Size, ProcCount, Reason, pTsvPath);
+}
+
+void ReportFact(const char* pKey, const char* pValue, const char* pTsvPath) {
+  char Line[512];
+  snprintf(Line, sizeof Line, "fact\t%s\t%s\n", pKey, pValue);
+  AppendTsv(pTsvPath, Line);
+}

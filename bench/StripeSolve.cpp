@@ -1,0 +1,51 @@
+#include "StripeSolve.h"
+
+#include <mpi.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "ParallelEliminate.h"
+#include "ParallelRun.h"
+#include "SolveBenchCommon.h"
+#include "Stripes.h"
+
+void SolveStripes(const double* pMatrix, const double* pVector, double* pResult, int Size, double* pSolveTime,
+                  double* pMoveTime, long long* pWorkBytes) {
+  MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
+  double* pRunMatrix;
+  double* pRunVector;
+  double* pRowResult;  // the gathered solution comes by global row
+  double* pProcRows;
+  double* pProcVector;
+  double* pProcResult;
+  int RowNum;
+  AllocateParallelRun(&pRunMatrix, &pRunVector, &pRowResult, &pProcRows, &pProcVector, &pProcResult, &Size, &RowNum);
+  if (ProcRank == 0) {
+    memcpy(pRunMatrix, pMatrix, sizeof(double) * Size * Size);
+    memcpy(pRunVector, pVector, sizeof(double) * Size);
+  }
+
+  // The scatter only reads the root's system.
+  MPI_Barrier(MPI_COMM_WORLD);
+  long long HeapBefore = HeapInUse();
+  ResetHeapPeak();
+  double Start = MPI_Wtime();
+  ScatterStripes(pRunMatrix, pProcRows, pRunVector, pProcVector, Size, RowNum);
+  double Scattered = MPI_Wtime();
+  int SingularColumn = SolveParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
+  double Solved = MPI_Wtime();
+  // A singular column is the same on every process, so all skip the gather alike.
+  if (SingularColumn == -1) GatherSolution(pProcResult, pRowResult);
+  double Finish = MPI_Wtime();
+  long long WorkBytes = HeapPeak() - HeapBefore;
+  MPI_Reduce(&WorkBytes, pWorkBytes, 1, MPI_LONG_LONG, MPI_MAX, 0, MPI_COMM_WORLD);
+  *pSolveTime = Finish - Start;
+  *pMoveTime = (Scattered - Start) + (Finish - Solved);
+
+  if (ProcRank == 0) {
+    for (int k = 0; k < Size; k++) pResult[k] = SingularColumn == -1 ? pRowResult[pRowOfIter[k]] : NAN;
+  }
+  ReleaseParallelRun(pRunMatrix, pRunVector, pRowResult, pProcRows, pProcVector, pProcResult);
+}

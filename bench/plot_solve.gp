@@ -1,0 +1,51 @@
+# The solve benchmark's plot, from the data that bench/solve_bench.sh leaves
+# in DATA: GFLOPS against order beside dgesv, the axis topped at the DGEMM
+# peak (or at the highest rate, should one pass it), and speed-up against
+# process count beside pdgesv, topped at the largest count.
+#   gnuplot -e "data='DIR'; output='FILE'; peak=P; ymax=Y; maxprocs=N; serial_orders='1000 2000 4000 8000'; orders='4000 8000'" plot_solve.gp
+set terminal pngcairo size 1400,560 font "DejaVu Sans,11"
+set output output
+set multiplot layout 1,2
+# One colour per order in the speed-up panel.
+set linetype 11 linecolor rgb "#d62728" linewidth 1.5
+set linetype 12 linecolor rgb "#1f77b4" linewidth 1.5
+set linetype 13 linecolor rgb "#2ca02c" linewidth 1.5
+set linetype 14 linecolor rgb "#9467bd" linewidth 1.5
+
+set title "One core: GFLOPS against order (2N^3/3 per solve, median time)"
+set xlabel "order N"
+set ylabel "GFLOPS"
+set logscale x 2
+xfirst = word(serial_orders, 1) + 0
+xlast = word(serial_orders, words(serial_orders)) + 0
+set xrange [xfirst / 1.4 : xlast * 1.4]
+set xtics ()
+do for [i = 1:words(serial_orders)] { eval sprintf("set xtics add (%s)", word(serial_orders, i)) }
+set yrange [0:ymax * 1.02]
+set key bottom right
+set grid
+set arrow 1 from xfirst / 1.4, peak to xlast * 1.4, peak nohead dashtype 2 linecolor rgb "gray40"
+set label 1 sprintf("DGEMM peak %.1f", peak) at xfirst / 1.3, peak * 0.97 textcolor rgb "gray40"
+plot data."/gflops_singlegauss_test.dat" using 1:2 with linespoints pt 7 lc rgb "#d62728" title "singlegauss, test system", \
+     data."/gflops_singlegauss_dense.dat" using 1:2 with linespoints pt 5 lc rgb "#ff7f0e" title "singlegauss, dense system", \
+     data."/gflops_dgesv_test.dat" using 1:2 with linespoints pt 6 dt 2 lc rgb "#1f77b4" title "dgesv (OpenBLAS), test system", \
+     data."/gflops_dgesv_dense.dat" using 1:2 with linespoints pt 4 dt 2 lc rgb "#17becf" title "dgesv (OpenBLAS), dense system"
+
+unset arrow 1
+unset label 1
+unset logscale x
+set title "Processes: speed-up over the serial solve (test system)"
+set xlabel "processes P"
+set ylabel "speed-up"
+set xrange [0.8:maxprocs * 1.05]
+set xtics 1, 1, maxprocs
+set yrange [0:maxprocs * 1.02]
+set key top left
+plot x with lines dt 3 lc rgb "gray50" title "ideal: P", \
+     0.7 * x with lines dt 2 lc rgb "gray70" title "target: 0.7 P", \
+     for [i = 1:words(orders)] data."/speedup_stripegauss_".word(orders, i).".dat" using 1:2 \
+         with linespoints pt 7 lc i + 10 title "stripegauss / singlegauss, N = ".word(orders, i), \
+     for [i = 1:words(orders)] data."/speedup_pdgesv_".word(orders, i).".dat" using 1:2 \
+         with linespoints pt 6 dt 2 lc i + 10 title "pdgesv / dgesv, N = ".word(orders, i)
+
+unset multiplot
