@@ -114,10 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Launcher, KilledProcessTest, testing::Values(0, 1, 2),
 
 // ---------------------------------------------------------------------------
 // The reader of the output gone after three lines, while the root prints the
-// trace: the run ends, as do all its processes.
+// trace (1.3 MB of its initial system alone, far beyond what the pipes
+// hold): the run ends, as do all its processes.
 
 TEST(ClosedOutputTest, RunEndsWhenTheReaderLeaves) {
-  StartedProgram Started = StartProgram(IntoHead(3, LaunchCommand(3, {STRIPEGAUSS})), "2000\n");
+  StartedProgram Started = StartProgram(IntoHead(3, LaunchCommand(3, {STRIPEGAUSS})), "400\n");
   std::vector<pid_t> Ranks = FindRanks(Started.Child, 3);
   std::vector<pid_t> Tree = DescendantsOf(Started.Child);
   ProgramRun Run = FinishProgram(Started, 60);

@@ -279,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Launcher, RefusedOrderTest, testing::ValuesIn(RefusedCa
 // side by side, each drawn from a fixed seed: every run solves the order or
 // ends every process with the root's message and status 1, within its time
 // limit, and never crashes.
-constexpr int ReplyShards = 4;
-constexpr int RepliesPerShard = 50;
+constexpr int ReplyShards = 8;
+constexpr int RepliesPerShard = 25;
 constexpr int MaxRunOrder = 60;
 
 class RandomReplyTest : public testing::TestWithParam<int> {};
