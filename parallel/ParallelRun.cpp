@@ -45,6 +45,13 @@ double RootRunBytes(int Size) {
          sizeof(int) * (Order + Rows + 2.0 * ProcCount);
 }
 
+void StartParallelProcess(int* pArgc, char*** pArgv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  MPI_Init(pArgc, pArgv);
+  MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
+  MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
+}
+
 void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
                       double** pProcResult, int* Size, int* RowNum) {
   if (ProcRank == 0) {

@@ -9,6 +9,10 @@ extern int* pIterOfProcRow;  // RowNum: iteration at which each own row served, 
 extern int* pStripeStart;    // ProcCount: first global row of each rank's stripe
 extern int* pStripeLen;      // ProcCount: rows of each rank's stripe
 
+// Makes standard output unbuffered, starts MPI with the program's arguments
+// and sets ProcRank and ProcCount.
+void StartParallelProcess(int* pArgc, char*** pArgv);
+
 // The root asks for the order and broadcasts it; every process sizes its
 // stripe and allocates its arrays, the root also the full system, which it
 // fills at random. A refused order or a failed allocation anywhere leaves

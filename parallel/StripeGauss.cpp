@@ -22,10 +22,7 @@ int main(int argc, char* argv[]) {
   int Size;
   int RowNum;
 
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  MPI_Init(&argc, &argv);
-  MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
+  StartParallelProcess(&argc, &argv);
   if (ProcRank == 0) printf(" Parallel Gauss algorithm for solving linear systems\n");
 
   SetupParallelRun(&pMatrix, &pVector, &pResult, &pProcRows, &pProcVector, &pProcResult, &Size, &RowNum);

@@ -20,10 +20,7 @@ int main(int argc, char* argv[]) {
   int Size;
   int RowNum;
 
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  MPI_Init(&argc, &argv);
-  MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
-  MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
+  StartParallelProcess(&argc, &argv);
   SetupParallelRun(&pMatrix, &pVector, &pResult, &pProcRows, &pProcVector, &pProcResult, &Size, &RowNum);
   if (ProcRank == 0) {
     const double WorkedMatrix[] = {1, 0, 3, 4};
