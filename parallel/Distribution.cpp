@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mpi.h>
+#include <new>
 
 #include "Output.h"
 #include "ParallelRun.h"
@@ -12,6 +13,11 @@
 // holds more than that of another stripe and every count fits in an int.
 constexpr int TraceChunkElements = 1 << 16;
 static int TraceChunkRows(int Size) { return std::max(1, TraceChunkElements / std::max(1, Size)); }
+
+double TraceBytes(int Size) {
+  // The root's chunk and its gather tables; the ordered solution.
+  return sizeof(double) * (static_cast<double>(TraceChunkRows(Size)) * Size + Size) + sizeof(int) * 2.0 * ProcCount;
+}
 
 // Moves Count doubles from rank Sender's pData into the root's pRootBuffer by
 // a gather in which only the sender contributes. Every process calls it
@@ -25,7 +31,7 @@ static void HandOverToRoot(const double* pData, int Count, int Sender, double* p
   if (ProcRank == 0) pRootCounts[Sender] = 0;
 }
 
-void ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, double* pProcVector, int Size, int) {
+bool ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, double* pProcVector, int Size, int) {
   if (ProcRank == 0) {
     printf(" Initial Matrix: \n");
     OutputMatrix(pMatrix, Size, Size);
@@ -42,9 +48,16 @@ void ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, doubl
   int* pRootOffsets = nullptr;
   if (ProcRank == 0) {
     // A chunk holds at least one row, so also a whole stripe's right-hand side.
-    pChunk = new double[ChunkRows * Size];
-    pRootCounts = new int[ProcCount]();
-    pRootOffsets = new int[ProcCount]();
+    pChunk = new (std::nothrow) double[ChunkRows * Size];
+    pRootCounts = new (std::nothrow) int[ProcCount]();
+    pRootOffsets = new (std::nothrow) int[ProcCount]();
+  }
+  if (!AgreeOnMemory(ProcRank != 0 || (pChunk != nullptr && pRootCounts != nullptr && pRootOffsets != nullptr),
+                     nullptr, Size)) {
+    delete[] pChunk;
+    delete[] pRootCounts;
+    delete[] pRootOffsets;
+    return false;
   }
   for (int r = 1; r < ProcCount; r++) {
     if (ProcRank == 0) printf("\n ProcRank = %d \n Matrix Stripe:\n", r);
@@ -61,10 +74,16 @@ void ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, doubl
   delete[] pChunk;
   delete[] pRootCounts;
   delete[] pRootOffsets;
+  return true;
 }
 
 void OutputSolution(double* pResult, int Size) {
-  double* pOrdered = new double[Size];
+  double* pOrdered = new (std::nothrow) double[Size];
+  if (pOrdered == nullptr) {
+    // Field by field: slower, and needs no memory.
+    for (int k = 0; k < Size; k++) OutputVector(&pResult[pRowOfIter[k]], 1);
+    return;
+  }
   for (int k = 0; k < Size; k++) pOrdered[k] = pResult[pRowOfIter[k]];
   OutputVector(pOrdered, Size);
   delete[] pOrdered;

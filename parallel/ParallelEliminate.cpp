@@ -1,6 +1,7 @@
 #include "ParallelEliminate.h"
 
 #include <mpi.h>
+#include <new>
 
 #include "BlockElimination.h"
 #include "FindPivotRow.h"
@@ -18,8 +19,14 @@ int SolveParallel(double* pProcRows, double* pProcVector, double* pProcResult, i
 static double* pEliminationWork = nullptr;
 
 int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, int RowNum) {
-  double* pPivotRowBuf = new double[Size + 1];
-  pEliminationWork = new double[EliminationWorkLength(RowNum, Size)];
+  double* pPivotRowBuf = new (std::nothrow) double[Size + 1];
+  pEliminationWork = new (std::nothrow) double[EliminationWorkLength(RowNum, Size)];
+  if (!AgreeOnMemory(pPivotRowBuf != nullptr && pEliminationWork != nullptr, nullptr, Size)) {
+    delete[] pPivotRowBuf;
+    delete[] pEliminationWork;
+    pEliminationWork = nullptr;
+    return kSolveLackedMemory;
+  }
   int SingularColumn = -1;
   for (int k = 0; k < Size; k++) {
     PivotCandidate ProcPivot;

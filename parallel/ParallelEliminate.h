@@ -14,12 +14,13 @@ static_assert(offsetof(PivotCandidate, Magnitude) == 0 && offsetof(PivotCandidat
 // Forward elimination, then back substitution, on every process's stripe.
 // Returns -1, or, alike on every process, the column in which no remaining
 // row had a nonzero entry; the solve stops there and pProcResult is not
-// written.
+// written. Returns kSolveLackedMemory, alike on every process, when one of
+// them could not allocate the solve's work memory, having said so.
 int SolveParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum);
 
 // Reduces the stripes with a globally chosen pivot row per column, recording
-// the choices in pRowOfIter and pIterOfProcRow. Collective. Returns -1 or the
-// column without a pivot, where it stops.
+// the choices in pRowOfIter and pIterOfProcRow. Collective. Returns -1, the
+// column without a pivot, where it stops, or kSolveLackedMemory.
 int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, int RowNum);
 
 // Eliminates column Iter from this process's remaining rows with the pivot

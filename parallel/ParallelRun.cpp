@@ -5,8 +5,11 @@
 #include <new>
 
 #include "BlockElimination.h"
+#include "Distribution.h"
 #include "ErrorMessages.h"
+#include "MemoryLimit.h"
 #include "OrderInput.h"
+#include "Output.h"
 #include "TestSystem.h"
 
 int ProcRank = 0;
@@ -37,12 +40,43 @@ void FillStripeTables(int* pStripeLen, int* pStripeStart, int Size, int ProcCoun
   }
 }
 
-double RootRunBytes(int Size) {
-  double Order = Size;
-  double Rows = StripeLength(Size, ProcCount, 0);
-  return sizeof(double) * (Order * Order + 2 * Order + Rows * Order + 2 * Rows +
-                            EliminationWorkLength(static_cast<int>(Rows), Size)) +
-         sizeof(int) * (Order + Rows + 2.0 * ProcCount);
+double ProcRunBytes(int Size, int Rank) {
+  const double Order = Size, Rows = StripeLength(Size, ProcCount, Rank);
+  // The stripe with its right-hand side and solution, the pivot row buffer
+  // and the engine's work memory; the bookkeeping, the stripe tables and the
+  // scatter's element tables.
+  double Bytes = sizeof(double) * (Rows * Order + 2 * Rows + Order + 1 +
+                                   EliminationWorkLength(static_cast<int>(Rows), Size)) +
+                 sizeof(int) * (Order + Rows + 4.0 * ProcCount);
+  // The root's full system and solution, the trace and the output.
+  if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size) + OutputBufferBytes(Size);
+  return Bytes;
+}
+
+bool AgreeOnMemory(bool ProcSucceeded, const char* pRefusal, int Size) {
+  // The lowest rank that failed speaks for all.
+  int Candidate = ProcSucceeded ? ProcCount : ProcRank;
+  int FirstFailed;
+  MPI_Allreduce(&Candidate, &FirstFailed, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+  if (FirstFailed == ProcRank) {
+    if (pRefusal != nullptr)
+      fputs(pRefusal, stderr);
+    else
+      ReportAllocationFailure(Size);
+  }
+  return FirstFailed == ProcCount;
+}
+
+// Whether this process's share of a run of order Size fits in the memory
+// that it may take, counting together the processes that share its host.
+static bool ProcFitsInMemory(int Size, char* pRefusal, int RefusalLength) {
+  MemoryNeed Need = {Size, ProcRunBytes(Size, ProcRank), 0, 0};
+  MPI_Comm HostComm;
+  MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &HostComm);
+  MPI_Allreduce(&Need.ProcBytes, &Need.HostBytes, 1, MPI_DOUBLE, MPI_SUM, HostComm);
+  MPI_Comm_size(HostComm, &Need.HostProcesses);
+  MPI_Comm_free(&HostComm);
+  return FitsInMemory(Need, pRefusal, RefusalLength);
 }
 
 void StartParallelProcess(int* pArgc, char*** pArgv) {
@@ -57,12 +91,29 @@ void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, doub
   if (ProcRank == 0) {
     printf("\nEnter the size of the matrix and the vector: ");
     *Size = ReadSystemOrder();
-    if (*Size >= 0 && !FitsInMemory(RootRunBytes(*Size), *Size)) *Size = -1;
   }
   // A refused order travels as -1, on which every process stops alike.
   MPI_Bcast(Size, 1, MPI_INT, 0, MPI_COMM_WORLD);
   AllocateParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, Size, RowNum);
   if (ProcRank == 0 && *Size >= 0) FillRandomSystem(*pMatrix, *pVector, *Size);
+}
+
+// The allocations of a run, without throwing; those that fail are null.
+static void AllocateProcArrays(double** pMatrix, double** pVector, double** pResult, double** pProcRows,
+                               double** pProcVector, double** pProcResult, int Size, int RowNum) {
+  // The order is at most MaxOrder, so every element count fits in an int.
+  *pProcRows = new (std::nothrow) double[RowNum * Size];
+  *pProcVector = new (std::nothrow) double[RowNum];
+  *pProcResult = new (std::nothrow) double[RowNum];
+  pRowOfIter = new (std::nothrow) int[Size];
+  pIterOfProcRow = new (std::nothrow) int[RowNum];
+  pStripeStart = new (std::nothrow) int[ProcCount];
+  pStripeLen = new (std::nothrow) int[ProcCount];
+  if (ProcRank == 0) {
+    *pMatrix = new (std::nothrow) double[Size * Size];
+    *pVector = new (std::nothrow) double[Size];
+    *pResult = new (std::nothrow) double[Size];
+  }
 }
 
 void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows,
@@ -72,29 +123,14 @@ void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, d
   if (*Size < 0) return;
 
   *RowNum = StripeLength(*Size, ProcCount, ProcRank);
-  // The order is at most MaxOrder, so every element count fits in an int.
-  *pProcRows = new (std::nothrow) double[*RowNum * *Size];
-  *pProcVector = new (std::nothrow) double[*RowNum];
-  *pProcResult = new (std::nothrow) double[*RowNum];
-  pRowOfIter = new (std::nothrow) int[*Size];
-  pIterOfProcRow = new (std::nothrow) int[*RowNum];
-  pStripeStart = new (std::nothrow) int[ProcCount];
-  pStripeLen = new (std::nothrow) int[ProcCount];
-  if (ProcRank == 0) {
-    *pMatrix = new (std::nothrow) double[*Size * *Size];
-    *pVector = new (std::nothrow) double[*Size];
-    *pResult = new (std::nothrow) double[*Size];
-  }
-  int ProcFailed = *pProcRows == nullptr || *pProcVector == nullptr || *pProcResult == nullptr ||
-                   pRowOfIter == nullptr || pIterOfProcRow == nullptr || pStripeStart == nullptr ||
-                   pStripeLen == nullptr ||
-                   (ProcRank == 0 && (*pMatrix == nullptr || *pVector == nullptr || *pResult == nullptr));
-  // The one extra agreement of a run: a process that lacks memory must not
-  // leave the others waiting in the scatter.
-  int AnyFailed;
-  MPI_Allreduce(&ProcFailed, &AnyFailed, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  if (AnyFailed) {
-    if (ProcRank == 0) ReportAllocationFailure(*Size);
+  char Refusal[512];
+  const bool Fits = ProcFitsInMemory(*Size, Refusal, sizeof Refusal);
+  if (Fits) AllocateProcArrays(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, *Size, *RowNum);
+  const bool Allocated = Fits && *pProcRows != nullptr && *pProcVector != nullptr && *pProcResult != nullptr &&
+                         pRowOfIter != nullptr && pIterOfProcRow != nullptr && pStripeStart != nullptr &&
+                         pStripeLen != nullptr &&
+                         (ProcRank != 0 || (*pMatrix != nullptr && *pVector != nullptr && *pResult != nullptr));
+  if (!AgreeOnMemory(Allocated, Fits ? nullptr : Refusal, *Size)) {
     ReleaseParallelRun(*pMatrix, *pVector, *pResult, *pProcRows, *pProcVector, *pProcResult);
     *pMatrix = *pVector = *pResult = *pProcRows = *pProcVector = *pProcResult = nullptr;
     *Size = -1;

@@ -43,8 +43,16 @@ int StripeLength(int Size, int ProcCount, int Rank);
 // Fills the lengths and the starts of all ProcCount stripes.
 void FillStripeTables(int* pStripeLen, int* pStripeStart, int Size, int ProcCount);
 
-// Bytes that the root allocates for a run of order Size: the full system and
-// its own stripe with the bookkeeping.
-double RootRunBytes(int Size);
+// Bytes that rank Rank allocates in a run of order Size, from its set-up to
+// its end: its stripe, the solve's work memory and the tables; on the root
+// also the full system, the trace's buffers and the output's.
+double ProcRunBytes(int Size, int Rank);
+
+// The agreement that follows every allocation of a run: every process
+// passes whether its own succeeded, and pRefusal, the message of a process
+// that refused for lack of memory before allocating (null after a failed
+// allocation). The lowest rank that failed prints its message; returns, on
+// every process alike, whether all succeeded. Collective.
+bool AgreeOnMemory(bool ProcSucceeded, const char* pRefusal, int Size);
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mpi.h>
 
+#include "BlockElimination.h"
 #include "Distribution.h"
 #include "ErrorMessages.h"
 #include "ParallelEliminate.h"
@@ -32,9 +33,15 @@ int main(int argc, char* argv[]) {
   }
 
   double Start = MPI_Wtime();
-  ScatterStripes(pMatrix, pProcRows, pVector, pProcVector, Size, RowNum);
-  int SingularColumn = SolveParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
-  ShowDistribution(pMatrix, pVector, pProcRows, pProcVector, Size, RowNum);
+  int SingularColumn = kSolveLackedMemory;
+  if (ScatterStripes(pMatrix, pProcRows, pVector, pProcVector, Size, RowNum))
+    SingularColumn = SolveParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
+  if (SingularColumn == kSolveLackedMemory ||
+      !ShowDistribution(pMatrix, pVector, pProcRows, pProcVector, Size, RowNum)) {
+    ReleaseParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult);
+    MPI_Finalize();
+    return 1;
+  }
 
   if (SingularColumn != -1) {
     if (ProcRank == 0) {

@@ -1,6 +1,7 @@
 #include "Stripes.h"
 
 #include <mpi.h>
+#include <new>
 
 #include "ParallelRun.h"
 
@@ -12,9 +13,14 @@ void FillMatrixTables(int* pMatrixCounts, int* pMatrixOffsets, int Size) {
   }
 }
 
-void ScatterStripes(double* pMatrix, double* pProcRows, double* pVector, double* pProcVector, int Size, int) {
-  int* pMatrixOffsets = new int[ProcCount];
-  int* pMatrixCounts = new int[ProcCount];
+bool ScatterStripes(double* pMatrix, double* pProcRows, double* pVector, double* pProcVector, int Size, int) {
+  int* pMatrixOffsets = new (std::nothrow) int[ProcCount];
+  int* pMatrixCounts = new (std::nothrow) int[ProcCount];
+  if (!AgreeOnMemory(pMatrixOffsets != nullptr && pMatrixCounts != nullptr, nullptr, Size)) {
+    delete[] pMatrixCounts;
+    delete[] pMatrixOffsets;
+    return false;
+  }
   FillStripeTables(pStripeLen, pStripeStart, Size, ProcCount);
   FillMatrixTables(pMatrixCounts, pMatrixOffsets, Size);
   MPI_Scatterv(pMatrix, pMatrixCounts, pMatrixOffsets, MPI_DOUBLE, pProcRows, pMatrixCounts[ProcRank], MPI_DOUBLE, 0,
@@ -23,6 +29,7 @@ void ScatterStripes(double* pMatrix, double* pProcRows, double* pVector, double*
                MPI_COMM_WORLD);
   delete[] pMatrixCounts;
   delete[] pMatrixOffsets;
+  return true;
 }
 
 void GatherSolution(double* pProcResult, double* pResult) {

@@ -4,7 +4,9 @@
 // Fills the stripe tables by the partition rule and delivers to every process
 // its rows of the root's pMatrix and pVector (null on the other processes).
 // RowNum is this process's stripe length; the tables are computed afresh.
-void ScatterStripes(double* pMatrix, double* pProcRows, double* pVector, double* pProcVector, int Size, int RowNum);
+// Returns false, alike on every process, when one of them lacked the memory
+// for the scatter's tables, having said so.
+bool ScatterStripes(double* pMatrix, double* pProcRows, double* pVector, double* pProcVector, int Size, int RowNum);
 
 // The element tables of the matrix scatter, from the stripe tables: rank i
 // receives pMatrixCounts[i] doubles starting at pMatrix[pMatrixOffsets[i]].

@@ -5,12 +5,15 @@
 
 #include "BlockElimination.h"
 #include "ErrorMessages.h"
+#include "MemoryLimit.h"
 #include "OrderInput.h"
+#include "Output.h"
 #include "TestSystem.h"
 
 double SerialRunBytes(int Size) {
   double Order = Size;
-  return sizeof(double) * (Order * Order + 2 * Order + EliminationWorkLength(Size, Size)) + sizeof(int) * 2 * Order;
+  return sizeof(double) * (Order * Order + 2 * Order + EliminationWorkLength(Size, Size)) + sizeof(int) * 2 * Order +
+         OutputBufferBytes(Size);
 }
 
 void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* Size) {
@@ -18,7 +21,11 @@ void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* S
   printf("\nEnter size: ");
   fflush(stdout);
   *Size = ReadSystemOrder();
-  if (*Size < 0 || !FitsInMemory(SerialRunBytes(*Size), *Size)) {
+  if (*Size < 0) return;
+  const double Bytes = SerialRunBytes(*Size);
+  char Refusal[512];
+  if (!FitsInMemory({*Size, Bytes, Bytes, 1}, Refusal, sizeof Refusal)) {
+    fputs(Refusal, stderr);
     *Size = -1;
     return;
   }

@@ -1,6 +1,7 @@
 #include "SerialSolve.h"
 
 #include <cmath>
+#include <new>
 
 #include "BlockElimination.h"
 #include "FindPivotRow.h"
@@ -12,11 +13,14 @@ int* pIterOfRow = nullptr;
 static double* pEliminationWork = nullptr;
 
 int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
-  pRowOfIter = new int[Size];
-  pIterOfRow = new int[Size];
-  for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
-  int SingularColumn = EliminateForward(pMatrix, pVector, Size);
-  if (SingularColumn == -1) SubstituteBackward(pMatrix, pVector, pResult, Size);
+  pRowOfIter = new (std::nothrow) int[Size];
+  pIterOfRow = new (std::nothrow) int[Size];
+  int SingularColumn = kSolveLackedMemory;
+  if (pRowOfIter != nullptr && pIterOfRow != nullptr) {
+    for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
+    SingularColumn = EliminateForward(pMatrix, pVector, Size);
+    if (SingularColumn == -1) SubstituteBackward(pMatrix, pVector, pResult, Size);
+  }
   delete[] pRowOfIter;
   delete[] pIterOfRow;
   pRowOfIter = nullptr;
@@ -25,7 +29,8 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
 }
 
 int EliminateForward(double* pMatrix, double* pVector, int Size) {
-  pEliminationWork = new double[EliminationWorkLength(Size, Size)];
+  pEliminationWork = new (std::nothrow) double[EliminationWorkLength(Size, Size)];
+  if (pEliminationWork == nullptr) return kSolveLackedMemory;
   int SingularColumn = -1;
   for (int Iter = 0; Iter < Size; Iter++) {
     int PivotRow = SelectPivotRow(pMatrix, Size, Iter);

@@ -10,11 +10,12 @@ extern int* pIterOfRow;
 // Solves pMatrix * x = pVector in place by elimination with partial pivoting,
 // rows never moved, and stores x_k in pResult[k]. Returns -1, or the first
 // column in which no row was left with a nonzero entry (a singular system;
-// pResult is then not written).
+// pResult is then not written), or kSolveLackedMemory when its memory could
+// not be allocated.
 int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size);
 
-// Forward elimination over all columns; returns -1 or the column without a
-// pivot, where it stops.
+// Forward elimination over all columns; returns -1, the column without a
+// pivot, where it stops, or kSolveLackedMemory.
 int EliminateForward(double* pMatrix, double* pVector, int Size);
 
 // The pivot row of column Iter among the available rows, or -1.

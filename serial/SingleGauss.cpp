@@ -3,6 +3,7 @@
 // the solution and the time.
 #include <cstdio>
 
+#include "BlockElimination.h"
 #include "ErrorMessages.h"
 #include "Output.h"
 #include "Platform.h"
@@ -32,9 +33,12 @@ int main() {
   if (SingularColumn != -1) {
     printf("\n");
     fflush(stdout);
-    ReportSingularSystem(SingularColumn);
+    if (SingularColumn == kSolveLackedMemory)
+      ReportAllocationFailure(Size);
+    else
+      ReportSingularSystem(SingularColumn);
     ReleaseSerialRun(pMatrix, pVector, pResult);
-    return 2;
+    return SingularColumn == kSolveLackedMemory ? 1 : 2;
   }
 
   printf("\n Result Vector: \n");

@@ -51,6 +51,10 @@
 // as at 128, and faster below order 2000.
 constexpr int kEliminationBlock = 64;
 
+// What a solve returns when it could not allocate its memory, in place of
+// -1 (solved) or the column without a pivot.
+constexpr int kSolveLackedMemory = -2;
+
 // Doubles of work memory for RowCount rows of Size columns: the multipliers
 // (RowCount x kEliminationBlock), again packed for the kernel, and the packed
 // pivot rows (kEliminationBlock x Size).

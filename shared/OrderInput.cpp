@@ -1,107 +1,91 @@
 #include "OrderInput.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <string>
 
-static void SayAccepted(const char* pReason) {
+namespace {
+// Characters of a refused reply that its message quotes.
+constexpr size_t kQuotedLength = 40;
+
+void SayAccepted(const char* pReason) {
   fprintf(stderr, "Error: %s; the size must be a whole number from 0 to %d.\n", pReason, MaxOrder);
 }
 
-int ReadSystemOrder() {
-  // %lld takes what %d takes, and saturates instead of wrapping beyond its range.
-  long long Reply = 0;
-  int ItemsRead = scanf("%lld", &Reply);
-  // The rest of the reply's line is part of the reply: left in the input, its
-  // newline would be taken for the key press at the end of the run wherever
-  // the input is a pipe, as the root's is under MPICH's launcher even when
-  // the user types on a terminal.
-  if (ItemsRead == 1) {
-    scanf("%*[^\n]");
-    getchar();
-  }
-  char Reason[96];
-  if (ItemsRead == EOF) {
-    SayAccepted("no size was given (end of input)");
-  } else if (ItemsRead != 1) {
-    SayAccepted("the reply is not a number");
-  } else if (Reply < 0) {
-    snprintf(Reason, sizeof Reason, "%lld is negative", Reply);
-    SayAccepted(Reason);
-  } else if (Reply > MaxOrder) {
-    snprintf(Reason, sizeof Reason, "%lld is too large (the matrix would not fit in an int count)", Reply);
-    SayAccepted(Reason);
-  } else {
-    return static_cast<int>(Reply);
-  }
-  return -1;
+// Blanks within a line, as scanf skips them.
+bool IsLineBlank(int Character) {
+  return Character == ' ' || Character == '\t' || Character == '\r' || Character == '\v' || Character == '\f';
 }
 
-// Reads one "Name: value kB" line of /proc/meminfo, in bytes; -1 if absent.
-static double ReadMemInfoBytes(const char* pName) {
-  FILE* pFile = fopen("/proc/meminfo", "r");
-  if (pFile == nullptr) return -1;
-  char Line[256];
-  double Bytes = -1;
-  size_t NameLength = strlen(pName);
-  while (fgets(Line, sizeof Line, pFile) != nullptr) {
-    double Kilobytes;
-    if (strncmp(Line, pName, NameLength) == 0 && sscanf(Line + NameLength, ": %lf", &Kilobytes) == 1) {
-      Bytes = Kilobytes * 1024.0;
-      break;
+bool IsDigit(int Character) { return Character >= '0' && Character <= '9'; }
+
+// The reply in double quotes, cut to kQuotedLength characters, with every
+// byte that a terminal could take for a control sequence written as \xNN.
+std::string QuoteReply(const std::string& Reply, bool Cut) {
+  std::string Quoted = "\"";
+  for (unsigned char Character : Reply) {
+    char Escaped[8];
+    if (Character >= 32 && Character < 127 && Character != '\\' && Character != '"') {
+      Quoted += static_cast<char>(Character);
+    } else {
+      snprintf(Escaped, sizeof Escaped, "\\x%02x", Character);
+      Quoted += Escaped;
     }
   }
-  fclose(pFile);
-  return Bytes;
+  return Quoted + (Cut ? "...\"" : "\"");
 }
+}  // namespace
 
-// Reads a number from a one-value file such as a cgroup's memory.max; -1 if
-// absent or "max".
-static double ReadValueFile(const char* pPath) {
-  FILE* pFile = fopen(pPath, "r");
-  if (pFile == nullptr) return -1;
-  double Value;
-  int Read = fscanf(pFile, "%lf", &Value);
-  fclose(pFile);
-  return Read == 1 ? Value : -1;
-}
+int ReadSystemOrder() {
+  // Blanks and empty lines before the reply are skipped, as scanf("%d") does.
+  int Character;
+  do Character = getchar();
+  while (Character == '\n' || IsLineBlank(Character));
 
-// Address space this process has mapped already, in bytes.
-static double MappedBytes() {
-  FILE* pFile = fopen("/proc/self/statm", "r");
-  if (pFile == nullptr) return 0;
-  double Pages = 0;
-  if (fscanf(pFile, "%lf", &Pages) != 1) Pages = 0;
-  fclose(pFile);
-  return Pages * sysconf(_SC_PAGESIZE);
-}
-
-// Memory that can be taken without pushing the machine into its
-// out-of-memory killer: what the kernel reports as available, within the
-// limit of this process's control group and its address-space limit.
-static double AvailableMemoryBytes() {
-  double Available = ReadMemInfoBytes("MemAvailable");
-  if (Available < 0) Available = static_cast<double>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
-  double Limit = ReadValueFile("/sys/fs/cgroup/memory.max");
-  double Used = ReadValueFile("/sys/fs/cgroup/memory.current");
-  if (Limit >= 0 && Used >= 0 && Limit - Used < Available) Available = Limit - Used;
-  rlimit AddressSpace;
-  if (getrlimit(RLIMIT_AS, &AddressSpace) == 0 && AddressSpace.rlim_cur != RLIM_INFINITY) {
-    double Left = static_cast<double>(AddressSpace.rlim_cur) - MappedBytes();
-    if (Left < Available) Available = Left;
+  // The reply is the rest of its line, read whole: left in the input, its
+  // newline would be taken for the key press at the end of the run wherever
+  // the input is a pipe, as the root's is under MPICH's launcher even when
+  // the user types on a terminal. A whole number with an optional sign, then
+  // blanks only.
+  std::string Reply;  // its first kQuotedLength characters
+  bool Cut = false;   // whether anything but blanks came after those
+  enum { kBeforeSign, kAfterSign, kInDigits, kAfterDigits, kNotANumber } Parse = kBeforeSign;
+  bool Negative = false;
+  long long Magnitude = 0;  // stops growing beyond MaxOrder
+  for (; Character != EOF && Character != '\n'; Character = getchar()) {
+    if (Reply.size() < kQuotedLength)
+      Reply += static_cast<char>(Character);
+    else if (!IsLineBlank(Character))
+      Cut = true;
+    if (IsDigit(Character) && Parse != kAfterDigits && Parse != kNotANumber) {
+      Parse = kInDigits;
+      if (Magnitude <= MaxOrder) Magnitude = Magnitude * 10 + (Character - '0');
+    } else if (IsLineBlank(Character) && (Parse == kInDigits || Parse == kAfterDigits)) {
+      Parse = kAfterDigits;
+    } else if ((Character == '+' || Character == '-') && Parse == kBeforeSign) {
+      Parse = kAfterSign;
+      Negative = Character == '-';
+    } else {
+      Parse = kNotANumber;
+    }
   }
-  return Available;
-}
-
-bool FitsInMemory(double Bytes, int Size) {
-  const double Mebibyte = 1024.0 * 1024.0;
-  double Available = AvailableMemoryBytes();
-  // Leave a tenth for the system and the program's own pages.
-  if (Bytes <= 0.9 * Available) return true;
-  fprintf(stderr,
-          "Error: a system of size %d needs %.0f MiB, more than the %.0f MiB of memory available; "
-          "the size must be a whole number from 0 to %d that fits in memory.\n",
-          Size, Bytes / Mebibyte, Available / Mebibyte, MaxOrder);
-  return false;
+  if (Character == EOF && ferror(stdin)) {
+    fprintf(stderr, "Error: the size could not be read: standard input: %s.\n", strerror(errno));
+    return -1;
+  }
+  while (!Cut && !Reply.empty() && IsLineBlank(Reply.back())) Reply.pop_back();
+  const std::string Quoted = QuoteReply(Reply, Cut);
+  if (Reply.empty()) {
+    SayAccepted("no size was given (end of input)");
+  } else if (Parse != kInDigits && Parse != kAfterDigits) {
+    SayAccepted((Quoted + " is not a whole number").c_str());
+  } else if (Negative && Magnitude > 0) {
+    SayAccepted((Quoted + " is negative").c_str());
+  } else if (Magnitude > MaxOrder) {
+    SayAccepted((Quoted + " is too large (the matrix would not fit in an int count)").c_str());
+  } else {
+    return static_cast<int>(Magnitude);
+  }
+  return -1;
 }

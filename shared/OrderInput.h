@@ -4,13 +4,10 @@
 // The largest order whose square, the matrix's element count, fits in an int.
 constexpr int MaxOrder = 46340;
 
-// Reads the reply to the order prompt: what scanf("%d") accepts, from 0 to
-// MaxOrder, and discards the rest of its line. Returns the order, or -1 after
-// saying on standard error why the reply is refused.
+// Reads the reply to the order prompt: its line, after any blanks and empty
+// lines, must hold a whole number from 0 to MaxOrder with an optional sign,
+// and blanks only after it. Returns the order, or -1 after saying on
+// standard error why the reply is refused or could not be read.
 int ReadSystemOrder();
-
-// True when Bytes fit in the memory this machine has available; otherwise
-// says so on standard error for a system of order Size.
-bool FitsInMemory(double Bytes, int Size);
 
 #endif

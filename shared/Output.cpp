@@ -70,6 +70,11 @@ void AppendFields(OutputText& Text, const double* pValues, int Count) {
 }
 }  // namespace
 
+double OutputBufferBytes(int Count) {
+  const double VectorBytes = 8.0 * Count + FieldCapacity + 1;
+  return VectorBytes > 2.0 * ChunkSize ? VectorBytes : 2.0 * ChunkSize;
+}
+
 void OutputMatrix(const double* pMatrix, int RowCount, int ColCount) {
   if (RowCount <= 0) return;
   fflush(stdout);

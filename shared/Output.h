@@ -8,6 +8,9 @@
 // writes that each end at the end of a line; all of it has been written when
 // they return.
 
+// Bytes that the routines allocate for lines of Count common fields.
+double OutputBufferBytes(int Count);
+
 // Prints RowCount lines of ColCount fields each; the row stride is ColCount.
 void OutputMatrix(const double* pMatrix, int RowCount, int ColCount);
 

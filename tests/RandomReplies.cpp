@@ -1,6 +1,6 @@
 #include "RandomReplies.h"
 
-#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -12,7 +12,23 @@ bool IsBlank(char Character) {
          Character == '\r';
 }
 
-bool IsDigit(char Character) { return Character >= '0' && Character <= '9'; }
+// A refused reply as its message quotes it: its first 40 characters, and
+// "..." after them if more follow; every byte outside printable ASCII, the
+// backslash and the double quote as \xNN.
+std::string QuotedText(const std::string& Line) {
+  std::string Quoted = "\"";
+  for (size_t i = 0; i < Line.size() && i < 40; i++) {
+    const unsigned char Character = Line[i];
+    char Escaped[8];
+    if (Character >= 32 && Character < 127 && Character != '\\' && Character != '"') {
+      Quoted += static_cast<char>(Character);
+    } else {
+      snprintf(Escaped, sizeof Escaped, "\\x%02x", Character);
+      Quoted += Escaped;
+    }
+  }
+  return Quoted + (Line.size() > 40 ? "...\"" : "\"");
+}
 }  // namespace
 
 ReplyVerdict JudgeReply(const std::string& Reply) {
@@ -23,27 +39,25 @@ ReplyVerdict JudgeReply(const std::string& Reply) {
     Verdict.Message = std::string("Error: no size was given (end of input)") + Accepted;
     return Verdict;
   }
-  bool Negative = Reply[i] == '-';
-  if (Reply[i] == '-' || Reply[i] == '+') i++;
-  if (i == Reply.size() || !IsDigit(Reply[i])) {
-    Verdict.Message = std::string("Error: the reply is not a number") + Accepted;
+  // The reply's line, without the blanks at its end, quoted as typed.
+  const size_t LineEnd = std::min(Reply.find('\n', i), Reply.size());
+  std::string Line = Reply.substr(i, LineEnd - i);
+  while (!Line.empty() && IsBlank(Line.back())) Line.pop_back();
+  const std::string Quoted = QuotedText(Line);
+  size_t j = (Line[0] == '-' || Line[0] == '+') ? 1 : 0;
+  const bool Negative = Line[0] == '-';
+  if (j == Line.size() || Line.find_first_not_of("0123456789", j) != std::string::npos) {
+    Verdict.Message = "Error: " + Quoted + " is not a whole number" + Accepted;
     return Verdict;
   }
-  // Magnitude up to LLONG_MAX + 1, the magnitude of LLONG_MIN.
-  const unsigned long long Limit = static_cast<unsigned long long>(LLONG_MAX) + (Negative ? 1 : 0);
-  unsigned long long Magnitude = 0;
-  for (; i < Reply.size() && IsDigit(Reply[i]); i++) {
-    unsigned Digit = static_cast<unsigned>(Reply[i] - '0');
-    Magnitude = (Magnitude > (Limit - Digit) / 10) ? Limit : Magnitude * 10 + Digit;
-  }
-  if (Negative && Magnitude > 0) {
-    Verdict.Message = "Error: " + (Magnitude == Limit ? std::to_string(LLONG_MIN) : "-" + std::to_string(Magnitude)) +
-                      " is negative" + Accepted;
-  } else if (Magnitude > 46340) {
-    Verdict.Message = "Error: " + std::to_string(Magnitude) +
-                      " is too large (the matrix would not fit in an int count)" + Accepted;
+  while (j + 1 < Line.size() && Line[j] == '0') j++;
+  const std::string Digits = Line.substr(j);
+  if (Negative && Digits != "0") {
+    Verdict.Message = "Error: " + Quoted + " is negative" + Accepted;
+  } else if (Digits.size() > 5 || std::stoi(Digits) > 46340) {
+    Verdict.Message = "Error: " + Quoted + " is too large (the matrix would not fit in an int count)" + Accepted;
   } else {
-    Verdict.Order = static_cast<int>(Magnitude);
+    Verdict.Order = std::stoi(Digits);
   }
   return Verdict;
 }

@@ -13,10 +13,10 @@ struct ReplyVerdict {
 };
 
 // The verdict on Reply by the rules of the prompt, written out here on their
-// own: blanks, then an optional sign and decimal digits (a number beyond the
-// range of long long reads as its nearest end), which must lie from 0 to
-// 46340; only blanks or nothing is the end of input; anything else is not a
-// number.
+// own: after blanks and empty lines, the reply's line must hold an optional
+// sign and decimal digits, then blanks only, and the number must lie from 0
+// to 46340; only blanks or nothing is the end of input. A refused reply is
+// quoted in its message.
 ReplyVerdict JudgeReply(const std::string& Reply);
 
 // Count random replies drawn from a generator seeded with Seed: random

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "LiteralElimination.h"
+#include "MemoryGroup.h"
 #include "Output.h"
 #include "ProgramRunner.h"
 #include "RandomReplies.h"
@@ -129,18 +130,53 @@ TEST_P(SingleGaussBadReply, IsRefusedWithAMessageAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SingleGaussBadReply,
-    testing::Values(BadReply{"NotANumber", "abc\n", "not a number"}, BadReply{"EmptyInput", "", "end of input"},
-                    BadReply{"OnlyBlanks", "  \n\n", "end of input"}, BadReply{"Negative", "-5\n", "-5 is negative"},
-                    BadReply{"SquareBeyondInt", "46341\n", "46341 is too large"},
-                    BadReply{"BeyondLongLong", "99999999999999999999999\n", "too large"},
+    testing::Values(BadReply{"NotANumber", "abc\n", "\"abc\" is not a whole number"},
+                    BadReply{"EmptyInput", "", "end of input"}, BadReply{"OnlyBlanks", "  \n\n", "end of input"},
+                    BadReply{"Negative", "-5\n", "\"-5\" is negative"},
+                    BadReply{"TrailingLetters", "12abc\n", "\"12abc\" is not a whole number"},
+                    BadReply{"Exponent", "1e3\n", "\"1e3\" is not a whole number"},
+                    BadReply{"Fraction", "3.7\n", "\"3.7\" is not a whole number"},
+                    BadReply{"GroupedDigits", " 1 000 \n", "\"1 000\" is not a whole number"},
+                    BadReply{"ControlBytes", "7\x1b[2J\n", "\"7\\x1b[2J\" is not a whole number"},
+                    BadReply{"LongReply", std::string(60, 'x') + "\n", "\"" + std::string(40, 'x') + "...\" is not"},
+                    BadReply{"SquareBeyondInt", "46341\n", "\"46341\" is too large"},
+                    BadReply{"TwentyNines", std::string(20, '9') + "\n", "\"" + std::string(20, '9') + "\" is too large"},
                     BadReply{"BeyondMemory", "20000\n", "more than the", true},
                     BadReply{"LargestOrderBeyondMemory", "46340\n", "more than the", true}),
     [](const testing::TestParamInfo<BadReply>& Info) { return Info.param.pName; });
 
-TEST(SingleGaussRun, AcceptsWhatScanfDecimalAccepts) {
-  ProgramRun Run = RunProgram({Program}, "  +2xyz", 30);
-  EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
-  EXPECT_EQ(SplitLines(Run.Output).size(), 10u) << Run.Output;
+TEST(SingleGaussRun, AcceptsASignLeadingZerosAndBlanksAroundTheNumber) {
+  for (const char* pReply : {"  +2 \t\r\n", "\n \n002", "+0002\nabc\n"}) {
+    SCOPED_TRACE(QuotedReply(pReply));
+    ProgramRun Run = RunProgram({Program}, pReply, 30);
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
+    EXPECT_EQ(SplitLines(Run.Output).size(), 10u) << Run.Output;
+  }
+}
+
+// A memory limit of a control group below the one the test runs in binds
+// the check: order 5000 (200 MB of matrix) is refused in 150 MB, order 100
+// runs there.
+TEST(SingleGaussRun, SeesTheMemoryLimitOfItsOwnControlGroup) {
+  MemoryGroup Group = CreateMemoryGroup(150ll << 20);
+  if (Group.Directory.empty()) GTEST_SKIP() << Group.Reason;
+  ProgramRun Refused = RunProgram(InMemoryGroup(Group, {Program}), "5000\n", 30);
+  ProgramRun Solved = RunProgram(InMemoryGroup(Group, {Program}), "100\n", 30);
+  RemoveMemoryGroup(Group);
+  EXPECT_EQ(Refused.ExitStatus, 1);
+  EXPECT_NE(Refused.Errors.find("left in the memory limit of control group /"), std::string::npos) << Refused.Errors;
+  EXPECT_EQ(Solved.ExitStatus, 0) << Solved.Errors;
+}
+
+// Standard input that cannot be read is named as such, not taken for its end.
+TEST(SingleGaussRun, NamesAReadErrorOnStandardInput) {
+  for (auto Case : {std::make_pair("exec \"$0\" < /", "Is a directory"),
+                    std::make_pair("exec \"$0\" <&-", "Bad file descriptor")}) {
+    SCOPED_TRACE(Case.first);
+    ProgramRun Run = RunProgram({"sh", "-c", Case.first, Program}, "", 30);
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_EQ(Run.Errors, std::string("Error: the size could not be read: standard input: ") + Case.second + ".\n");
+  }
 }
 
 // A few thousand random replies, in shards that ctest can run side by side,

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "Launcher.h"
 #include "LiteralElimination.h"
+#include "MemoryGroup.h"
 #include "Output.h"
 #include "ProgramRunner.h"
 #include "RandomReplies.h"
@@ -252,11 +254,11 @@ struct RefusedCase {
 };
 
 const RefusedCase RefusedCases[] = {
-    {"NotANumber", "abc\n", "Error: the reply is not a number; the size must be a whole number from 0 to 46340.\n"},
+    {"NotANumber", "12abc\n", "Error: \"12abc\" is not a whole number; the size must be a whole number from 0 to 46340.\n"},
     {"EndOfInput", "", "Error: no size was given (end of input); the size must be a whole number from 0 to 46340.\n"},
-    {"Negative", "-5\n", "Error: -5 is negative; the size must be a whole number from 0 to 46340.\n"},
+    {"Negative", "-5\n", "Error: \"-5\" is negative; the size must be a whole number from 0 to 46340.\n"},
     {"SquareBeyondInt", "46341\n",
-     "Error: 46341 is too large (the matrix would not fit in an int count); the size must be a whole number from 0 "
+     "Error: \"46341\" is too large (the matrix would not fit in an int count); the size must be a whole number from 0 "
      "to 46340.\n"},
 };
 
@@ -302,27 +304,48 @@ TEST_P(RandomReplyTest, EachSolvesOrIsRefusedOnEveryProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, RandomReplyTest, testing::Range(0, ReplyShards));
 
-// Rank 2 runs in an address space of 150 MB, too small for its stripe of an
-// order-8000 system (2667 rows, 170 MB); the others allocate theirs, learn of
-// the failure and stop with it.
-TEST(AllocationFailureTest, OneRankWithoutMemoryStopsEveryProcessWithStatus1) {
+// The refusal for lack of memory names what it compares: the need, the
+// nine tenths of the binding limit that may be used, and that limit.
+const std::regex MemoryRefusal(
+    "Error: a system of size [0-9]+ needs [0-9]+ MiB( on [^ ]+ for its [0-9]+ processes)?, more than the [0-9]+ MiB "
+    "that may be used \\(nine tenths of the [0-9]+ MiB [a-z -]+[^;]*\\); the size must be a whole number from 0 to "
+    "46340 that fits in memory\\.\n");
+
+// Ranks 1 and 2 run in address spaces of 140 MB, too small for their stripes
+// of an order-3000 system: each sees it before it allocates, the lower one
+// says so, and every process ends with status 1.
+TEST(AllocationFailureTest, RanksWithoutMemoryRefuseAndEveryProcessEndsWithStatus1) {
 #ifdef GAUSS_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
 #endif
-  std::vector<std::string> Command = LaunchCommand(2, {STRIPEGAUSS});
-  Command.insert(Command.end(), {":", "-n", "1", "prlimit", "--as=150000000", STRIPEGAUSS});
-  ProgramRun Run = RunProgram(Command, "8000\n", RunTimeLimit);
+  std::vector<std::string> Command = LaunchCommand(1, {STRIPEGAUSS});
+  Command.insert(Command.end(), {":", "-n", "2", "prlimit", "--as=140000000", STRIPEGAUSS});
+  ProgramRun Run = RunProgram(Command, "3000\n", RunTimeLimit);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
-  EXPECT_EQ(Run.Errors,
-            "Error: the memory for a system of size 8000 could not be allocated; choose a smaller size.\n");
+  EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
+  EXPECT_NE(Run.Errors.find("left under the address-space limit"), std::string::npos) << Run.Errors;
+  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+}
+
+// The processes on one host count together against the limits that they
+// share: in a control group of 500 MB, order 6000 on 3 processes needs about
+// 390 MB on the root and 100 MB on each other rank, more than fits together.
+TEST(AllocationFailureTest, ProcessesOfOneHostCountTogether) {
+  MemoryGroup Group = CreateMemoryGroup(500ll << 20);
+  if (Group.Directory.empty()) GTEST_SKIP() << Group.Reason;
+  ProgramRun Run = RunProgram(InMemoryGroup(Group, LaunchCommand(3, {STRIPEGAUSS})), "6000\n", RunTimeLimit);
+  RemoveMemoryGroup(Group);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
+  EXPECT_NE(Run.Errors.find(" for its 3 processes"), std::string::npos) << Run.Errors;
   EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
 }
 
 // The largest order whose square fits in an int, 46340, with address spaces
-// of 1 GiB standing in for small machines: refused for memory with the
-// root's message, and every process ends with status 1. When the root
-// itself has room to spare, the others find out in their allocations.
+// of 1 GiB standing in for small machines: whichever processes are limited,
+// each sees it before it allocates, and every process ends with status 1.
 struct LargestOrderCase {
   const char* pName;
   std::vector<bool> Limited;  // by rank
@@ -347,15 +370,7 @@ TEST_P(LargestOrderTest, IsRefusedForMemoryOnEveryProcess) {
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
-  const std::string NoRoom = "Error: a system of size 46340 needs ";
-  const std::string NoRoomEnd =
-      " MiB of memory available; the size must be a whole number from 0 to 46340 that fits in memory.\n";
-  bool RefusedByRoot = Run.Errors.rfind(NoRoom, 0) == 0 && Run.Errors.size() > NoRoomEnd.size() &&
-                       Run.Errors.compare(Run.Errors.size() - NoRoomEnd.size(), NoRoomEnd.size(), NoRoomEnd) == 0 &&
-                       std::count(Run.Errors.begin(), Run.Errors.end(), '\n') == 1;
-  bool FailedAllocation =
-      Run.Errors == "Error: the memory for a system of size 46340 could not be allocated; choose a smaller size.\n";
-  EXPECT_TRUE(GetParam().Limited[0] ? RefusedByRoot : RefusedByRoot || FailedAllocation) << Run.Errors;
+  EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, LargestOrderTest,
