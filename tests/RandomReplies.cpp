@@ -1,6 +1,7 @@
 #include "RandomReplies.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <random>
 
@@ -16,16 +17,11 @@ bool IsBlank(char Character) {
 // "..." after them if more follow; every byte outside printable ASCII, the
 // backslash and the double quote as \xNN.
 std::string QuotedText(const std::string& Line) {
+  static const char Hex[] = "0123456789abcdef";
   std::string Quoted = "\"";
-  for (size_t i = 0; i < Line.size() && i < 40; i++) {
-    const unsigned char Character = Line[i];
-    char Escaped[8];
-    if (Character >= 32 && Character < 127 && Character != '\\' && Character != '"') {
-      Quoted += static_cast<char>(Character);
-    } else {
-      snprintf(Escaped, sizeof Escaped, "\\x%02x", Character);
-      Quoted += Escaped;
-    }
+  for (unsigned char Character : Line.substr(0, 40)) {
+    const bool Plain = std::isprint(Character) && Character != '\\' && Character != '"';
+    Quoted += Plain ? std::string(1, Character) : std::string("\\x") + Hex[Character >> 4] + Hex[Character & 15];
   }
   return Quoted + (Line.size() > 40 ? "...\"" : "\"");
 }
