@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # MPICH is the default MPI; Open MPI is the second one the tests run on;
-# iproute2 makes the network namespaces of the several-hosts test.
-packages=(cmake make g++ libgtest-dev mpich libmpich-dev openmpi-bin libopenmpi-dev iproute2)
+# iproute2 makes the network namespaces of the several-hosts test; dpkg-dev
+# finds the Debian package's dependencies.
+packages=(cmake make g++ libgtest-dev mpich libmpich-dev openmpi-bin libopenmpi-dev iproute2 dpkg-dev)
 
 missing=()
 for package in "${packages[@]}"; do
