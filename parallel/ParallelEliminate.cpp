@@ -7,10 +7,13 @@
 #include "FindPivotRow.h"
 #include "ParallelRun.h"
 #include "ParallelSubstitute.h"
+#include "Progress.h"
 
 int SolveParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum) {
+  StartProgress(Size, ProcRank == 0);
   int SingularColumn = EliminateForwardParallel(pProcRows, pProcVector, Size, RowNum);
   if (SingularColumn == -1) SubstituteBackwardParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
+  EndProgress();
   return SingularColumn;
 }
 
@@ -29,6 +32,7 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
   }
   int SingularColumn = -1;
   for (int k = 0; k < Size; k++) {
+    ShowProgress(k);
     PivotCandidate ProcPivot;
     PivotCandidate Pivot;
     int PivotPos = FindPivotRow(pProcRows, pIterOfProcRow, RowNum, Size, k, &ProcPivot.Magnitude);

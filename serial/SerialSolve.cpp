@@ -5,6 +5,7 @@
 
 #include "BlockElimination.h"
 #include "FindPivotRow.h"
+#include "Progress.h"
 
 int* pRowOfIter = nullptr;
 int* pIterOfRow = nullptr;
@@ -16,11 +17,13 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
   pRowOfIter = new (std::nothrow) int[Size];
   pIterOfRow = new (std::nothrow) int[Size];
   int SingularColumn = kSolveLackedMemory;
+  StartProgress(Size, true);
   if (pRowOfIter != nullptr && pIterOfRow != nullptr) {
     for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
     SingularColumn = EliminateForward(pMatrix, pVector, Size);
     if (SingularColumn == -1) SubstituteBackward(pMatrix, pVector, pResult, Size);
   }
+  EndProgress();
   delete[] pRowOfIter;
   delete[] pIterOfRow;
   pRowOfIter = nullptr;
@@ -33,6 +36,7 @@ int EliminateForward(double* pMatrix, double* pVector, int Size) {
   if (pEliminationWork == nullptr) return kSolveLackedMemory;
   int SingularColumn = -1;
   for (int Iter = 0; Iter < Size; Iter++) {
+    ShowProgress(Iter);
     int PivotRow = SelectPivotRow(pMatrix, Size, Iter);
     if (PivotRow == -1) {
       // Leaves the rows as the elimination one column at a time leaves them.

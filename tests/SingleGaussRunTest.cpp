@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sys/wait.h>
 #include <thread>
@@ -232,6 +233,36 @@ TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
   EXPECT_EQ(Run.Output.substr(Printed).find('q'), std::string::npos) << "the key was echoed";
   EXPECT_TRUE(IsCookedWithEcho(Run.Slave));
   Run.Close();
+}
+
+// A solve of several seconds with standard error on a terminal: the line of
+// progress appears there and is erased at the end; standard output, a file,
+// holds the run's whole text and nothing of the line.
+TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
+#ifdef GAUSS_SANITIZED
+  const int Order = 4000;
+#else
+  const int Order = 6000;
+#endif
+  char Directory[] = "/tmp/gauss-progress-XXXXXX";
+  ASSERT_NE(mkdtemp(Directory), nullptr);
+  const std::string Input = std::string(Directory) + "/in", Output = std::string(Directory) + "/out";
+  {
+    std::ofstream(Input) << Order << "\n";
+  }
+  TerminalRun Run = StartOnTerminal({"/bin/sh", "-c", "exec \"$0\" < \"$1\" > \"$2\"", Program, Input, Output});
+  EXPECT_TRUE(Run.ReadUntil("% of the elimination done, ", 120)) << QuotedReply(Run.Output);
+  EXPECT_EQ(Run.Wait(240), 0) << QuotedReply(Run.Output);
+  Run.Close();
+  // The last thing on the terminal erases the line.
+  const std::string Erase = "\r\x1b[K";
+  EXPECT_EQ(Run.Output.rfind(Erase), Run.Output.size() - Erase.size()) << QuotedReply(Run.Output);
+  std::ifstream Printed(Output);
+  const std::string Text((std::istreambuf_iterator<char>(Printed)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Text.find_first_of("\r\x1b"), std::string::npos);
+  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), Order + 8);
+  EXPECT_NE(Text.find("\n Time: "), std::string::npos);
+  RunProgram({"rm", "-rf", Directory}, "");
 }
 
 // Ctrl-C where the program waits for the user: it ends by the signal and
