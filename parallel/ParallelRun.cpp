@@ -10,6 +10,7 @@
 #include "MemoryLimit.h"
 #include "OrderInput.h"
 #include "Output.h"
+#include "Stripes.h"
 #include "TestSystem.h"
 
 int ProcRank = 0;
@@ -19,29 +20,8 @@ int* pIterOfProcRow = nullptr;
 int* pStripeStart = nullptr;
 int* pStripeLen = nullptr;
 
-int TakeStripe(int* Remaining, int ProcCount, int Rank) {
-  int Length = *Remaining / (ProcCount - Rank);
-  *Remaining -= Length;
-  return Length;
-}
-
-int StripeLength(int Size, int ProcCount, int Rank) {
-  int Remaining = Size;
-  int Length = 0;
-  for (int i = 0; i <= Rank; i++) Length = TakeStripe(&Remaining, ProcCount, i);
-  return Length;
-}
-
-void FillStripeTables(int* pStripeLen, int* pStripeStart, int Size, int ProcCount) {
-  int Remaining = Size;
-  for (int i = 0; i < ProcCount; i++) {
-    pStripeLen[i] = TakeStripe(&Remaining, ProcCount, i);
-    pStripeStart[i] = (i == 0) ? 0 : pStripeStart[i - 1] + pStripeLen[i - 1];
-  }
-}
-
 double ProcRunBytes(int Size, int Rank) {
-  const double Order = Size, Rows = StripeLength(Size, ProcCount, Rank);
+  const double Order = Size, Rows = StripeLength(Size, Rank);
   // The stripe with its right-hand side and solution, the pivot row buffer
   // and the engine's work memory; the bookkeeping, the stripe tables and the
   // scatter's element tables.
@@ -122,7 +102,7 @@ void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, d
   *RowNum = 0;
   if (*Size < 0) return;
 
-  *RowNum = StripeLength(*Size, ProcCount, ProcRank);
+  *RowNum = StripeLength(*Size, ProcRank);
   char Refusal[512];
   const bool Fits = ProcFitsInMemory(*Size, Refusal, sizeof Refusal);
   if (Fits) AllocateProcArrays(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, *Size, *RowNum);

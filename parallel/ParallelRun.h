@@ -32,17 +32,6 @@ void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, d
 void ReleaseParallelRun(double* pMatrix, double* pVector, double* pResult, double* pProcRows, double* pProcVector,
                         double* pProcResult);
 
-// One step of the stripe partition rule: rank Rank takes the share
-// *Remaining / (ProcCount - Rank), rounded down, of the rows that the lower
-// ranks left, and takes them out of *Remaining.
-int TakeStripe(int* Remaining, int ProcCount, int Rank);
-
-// The number of rows of rank Rank's stripe for a system of order Size.
-int StripeLength(int Size, int ProcCount, int Rank);
-
-// Fills the lengths and the starts of all ProcCount stripes.
-void FillStripeTables(int* pStripeLen, int* pStripeStart, int Size, int ProcCount);
-
 // Bytes that rank Rank allocates in a run of order Size, from its set-up to
 // its end: its stripe, the solve's work memory and the tables; on the root
 // also the full system, the trace's buffers and the output's.

@@ -5,6 +5,30 @@
 
 #include "ParallelRun.h"
 
+// One step of the partition rule: rank Rank takes the share
+// *Remaining / (ProcCount - Rank), rounded down, of the rows that the lower
+// ranks left, and takes them out of *Remaining.
+static int TakeStripe(int* Remaining, int Rank) {
+  int Length = *Remaining / (ProcCount - Rank);
+  *Remaining -= Length;
+  return Length;
+}
+
+int StripeLength(int Size, int Rank) {
+  int Remaining = Size;
+  int Length = 0;
+  for (int i = 0; i <= Rank; i++) Length = TakeStripe(&Remaining, i);
+  return Length;
+}
+
+void FillStripeTables(int Size) {
+  int Remaining = Size;
+  for (int i = 0; i < ProcCount; i++) {
+    pStripeLen[i] = TakeStripe(&Remaining, i);
+    pStripeStart[i] = (i == 0) ? 0 : pStripeStart[i - 1] + pStripeLen[i - 1];
+  }
+}
+
 void FillMatrixTables(int* pMatrixCounts, int* pMatrixOffsets, int Size) {
   // At most Size * Size elements, which fits in an int for every accepted order.
   for (int i = 0; i < ProcCount; i++) {
@@ -21,7 +45,7 @@ bool ScatterStripes(double* pMatrix, double* pProcRows, double* pVector, double*
     delete[] pMatrixOffsets;
     return false;
   }
-  FillStripeTables(pStripeLen, pStripeStart, Size, ProcCount);
+  FillStripeTables(Size);
   FillMatrixTables(pMatrixCounts, pMatrixOffsets, Size);
   MPI_Scatterv(pMatrix, pMatrixCounts, pMatrixOffsets, MPI_DOUBLE, pProcRows, pMatrixCounts[ProcRank], MPI_DOUBLE, 0,
                MPI_COMM_WORLD);

@@ -1,6 +1,16 @@
 #ifndef GAUSS_STRIPES_H
 #define GAUSS_STRIPES_H
 
+// The stripe partition rule on the program-wide ProcCount: the Size rows
+// are cut into contiguous stripes in rank order, rank i taking the rows
+// that the lower ranks left divided by ProcCount - i, rounded down.
+
+// The number of rows of rank Rank's stripe.
+int StripeLength(int Size, int Rank);
+
+// Fills the program-wide pStripeLen and pStripeStart.
+void FillStripeTables(int Size);
+
 // Fills the stripe tables by the partition rule and delivers to every process
 // its rows of the root's pMatrix and pVector (null on the other processes).
 // RowNum is this process's stripe length; the tables are computed afresh.

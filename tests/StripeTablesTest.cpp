@@ -42,7 +42,7 @@ class StripeTablesTest : public testing::TestWithParam<PartitionCase> {
     Starts.assign(ProcCount, -1);
     pStripeLen = Lengths.data();
     pStripeStart = Starts.data();
-    FillStripeTables(pStripeLen, pStripeStart, Case.Size, ProcCount);
+    FillStripeTables(Case.Size);
   }
   void TearDown() override {
     pStripeLen = pStripeStart = nullptr;
@@ -56,7 +56,7 @@ TEST_P(StripeTablesTest, StripeTablesFollowThePartitionRule) {
   EXPECT_EQ(Lengths, Case.Lengths);
   EXPECT_EQ(Starts, Case.Starts);
   for (int Rank = 0; Rank < Case.ProcCount; Rank++)
-    EXPECT_EQ(StripeLength(Case.Size, Case.ProcCount, Rank), Case.Lengths[Rank]) << "rank " << Rank;
+    EXPECT_EQ(StripeLength(Case.Size, Rank), Case.Lengths[Rank]) << "rank " << Rank;
 }
 
 TEST_P(StripeTablesTest, ElementTablesCountDoublesOfWholeRows) {
