@@ -9,12 +9,32 @@
 #include "SerialRun.h"
 #include "SerialSolve.h"
 
+// Solves the system in a timed span and prints the solution and the time; a
+// singular system only ends the open line. Returns the column without a
+// pivot, or -1.
+static int SolveAndPrintSolution(double* pMatrix, double* pVector, double* pResult, int Size) {
+  double Start = GetTickCount();
+  int SingularColumn = SolveSerial(pMatrix, pVector, pResult, Size);
+  double Finish = GetTickCount();
+  double Duration = (Finish - Start) * 1000.0;
+
+  if (SingularColumn != -1) {
+    printf("\n");
+    return SingularColumn;
+  }
+  printf("\n Result Vector: \n");
+  OutputVector(pResult, Size);
+  printf("\n Time: %10.5f\n", Duration);
+  return -1;
+}
+
 int main() {
   double* pMatrix;
   double* pVector;
   double* pResult;
   int Size;
 
+  StartOutput();
   printf("Serial Gauss algorithm for solving linear systems\n");
   SetupSerialRun(&pMatrix, &pVector, &pResult, &Size);
   if (Size < 0) return 1;
@@ -24,24 +44,20 @@ int main() {
   printf("Initial Vector \n");
   OutputVector(pVector, Size);
 
-  double Start = GetTickCount();
-  int SingularColumn = SolveSerial(pMatrix, pVector, pResult, Size);
-  double Finish = GetTickCount();
-  double Duration = (Finish - Start) * 1000.0;
+  // A system whose printout is lost already is not worth solving.
+  int SingularColumn = -1;
+  if (CheckOutput() == 0) SingularColumn = SolveAndPrintSolution(pMatrix, pVector, pResult, Size);
+  int OutputError = CheckOutput();
+  ReleaseSerialRun(pMatrix, pVector, pResult);
 
+  if (OutputError != 0) {
+    ReportOutputFailure(OutputError);
+    return 3;
+  }
   if (SingularColumn != -1) {
-    printf("\n");
-    fflush(stdout);
     ReportSingularSystem(SingularColumn);
-    ReleaseSerialRun(pMatrix, pVector, pResult);
     return 2;
   }
-
-  printf("\n Result Vector: \n");
-  OutputVector(pResult, Size);
-  printf("\n Time: %10.5f\n", Duration);
-
-  ReleaseSerialRun(pMatrix, pVector, pResult);
   WaitForKey();
   return 0;
 }
