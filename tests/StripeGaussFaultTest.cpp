@@ -147,7 +147,12 @@ TEST_P(BrokenOutputTest, RootSaysWhyAndEveryProcessEndsWithStatus3) {
   if (Case.OwnMountNamespace && geteuid() != 0) GTEST_SKIP() << "mounting a small file system takes root";
   ScratchDirectory Scratch;
   ASSERT_FALSE(Scratch.Path.empty());
-  const std::string Recorded = "\"$0\"; Status=$?; echo $Status > \"$1/status-$2\"; exit $Status";
+  // Open MPI's launcher kills the other processes once one has ended with a
+  // non-zero status, so each rank's bash waits for all three statuses first.
+  const std::string Recorded =
+      "\"$0\"; Status=$?; echo $Status > \"$1/ending-$2\" && mv \"$1/ending-$2\" \"$1/status-$2\"; "
+      "for Try in $(seq 1000); do [ -e \"$1/status-0\" ] && [ -e \"$1/status-1\" ] && [ -e \"$1/status-2\" ] && break; "
+      "sleep 0.02; done; exit $Status";
   std::vector<std::string> Command = LauncherCommand();
   for (int Rank = 0; Rank < 3; Rank++) {
     if (Rank > 0) Command.push_back(":");
