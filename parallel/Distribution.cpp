@@ -32,14 +32,6 @@ static void HandOverToRoot(const double* pData, int Count, int Sender, double* p
 }
 
 bool ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, double* pProcVector, int Size, int) {
-  if (ProcRank == 0) {
-    printf(" Initial Matrix: \n");
-    OutputMatrix(pMatrix, Size, Size);
-    printf(" Initial Vector: \n");
-    OutputVector(pVector, Size);
-  }
-  MPI_Barrier(MPI_COMM_WORLD);
-
   // Only the root prints, so the parts stand in rank order whatever the
   // launcher does with the processes' output streams.
   const int ChunkRows = TraceChunkRows(Size);
@@ -59,6 +51,13 @@ bool ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, doubl
     delete[] pRootOffsets;
     return false;
   }
+  if (ProcRank == 0) {
+    printf(" Initial Matrix: \n");
+    OutputMatrix(pMatrix, Size, Size);
+    printf(" Initial Vector: \n");
+    OutputVector(pVector, Size);
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
   for (int r = 1; r < ProcCount; r++) {
     if (ProcRank == 0) printf("\n ProcRank = %d \n Matrix Stripe:\n", r);
     for (int First = 0; First < pStripeLen[r]; First += ChunkRows) {

@@ -9,7 +9,6 @@
 #include "ErrorMessages.h"
 #include "MemoryLimit.h"
 #include "OrderInput.h"
-#include "Output.h"
 #include "Stripes.h"
 #include "TestSystem.h"
 
@@ -28,8 +27,8 @@ double ProcRunBytes(int Size, int Rank) {
   double Bytes = sizeof(double) * (Rows * Order + 2 * Rows + Order + 1 +
                                    EliminationWorkLength(static_cast<int>(Rows), Size)) +
                  sizeof(int) * (Order + Rows + 4.0 * ProcCount);
-  // The root's full system and solution, the trace and the output.
-  if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size) + OutputBufferBytes(Size);
+  // The root's full system and solution, and the trace.
+  if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size);
   return Bytes;
 }
 

@@ -8,10 +8,49 @@
 #include "BlockElimination.h"
 #include "Distribution.h"
 #include "ErrorMessages.h"
+#include "Output.h"
 #include "ParallelEliminate.h"
 #include "ParallelRun.h"
 #include "Platform.h"
 #include "Stripes.h"
+
+// Whether a write to standard output has failed on any process, agreed among
+// all of them so that they stop alike; a process whose own output failed
+// says why. Collective.
+static bool OutputFailedAnywhere() {
+  int ProcError = CheckOutput();
+  int ProcFailed = ProcError != 0;
+  int AnyFailed;
+  MPI_Allreduce(&ProcFailed, &AnyFailed, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+  if (ProcFailed) ReportOutputFailure(ProcError);
+  return AnyFailed != 0;
+}
+
+// The timed section: scatter, solve, trace and gather; then the root prints
+// the solution and the time, or only ends the open line after a singular
+// system. Returns -1, the column without a pivot, or kSolveLackedMemory
+// when a process lacked memory (having said so), alike on every process.
+static int SolveAndPrintSolution(double* pMatrix, double* pVector, double* pResult, double* pProcRows,
+                                 double* pProcVector, double* pProcResult, int Size, int RowNum) {
+  double Start = MPI_Wtime();
+  if (!ScatterStripes(pMatrix, pProcRows, pVector, pProcVector, Size, RowNum)) return kSolveLackedMemory;
+  int SingularColumn = SolveParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
+  if (SingularColumn == kSolveLackedMemory) return kSolveLackedMemory;
+  if (!ShowDistribution(pMatrix, pVector, pProcRows, pProcVector, Size, RowNum)) return kSolveLackedMemory;
+  if (SingularColumn != -1) {
+    if (ProcRank == 0) printf("\n");
+    return SingularColumn;
+  }
+  GatherSolution(pProcResult, pResult);
+  double Finish = MPI_Wtime();
+  double Duration = (Finish - Start) * 1000.0;
+  if (ProcRank == 0) {
+    printf("\n Result Vector: \n");
+    OutputSolution(pResult, Size);
+    printf("\n Time of execution: %10.5f\n", Duration);
+  }
+  return -1;
+}
 
 int main(int argc, char* argv[]) {
   double* pMatrix;
@@ -23,44 +62,26 @@ int main(int argc, char* argv[]) {
   int Size;
   int RowNum;
 
+  StartOutput();
   StartParallelProcess(&argc, &argv);
   if (ProcRank == 0) printf(" Parallel Gauss algorithm for solving linear systems\n");
 
   SetupParallelRun(&pMatrix, &pVector, &pResult, &pProcRows, &pProcVector, &pProcResult, &Size, &RowNum);
-  if (Size < 0) {
-    MPI_Finalize();
-    return 1;
-  }
-
-  double Start = MPI_Wtime();
-  int SingularColumn = kSolveLackedMemory;
-  if (ScatterStripes(pMatrix, pProcRows, pVector, pProcVector, Size, RowNum))
-    SingularColumn = SolveParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
-  if (SingularColumn == kSolveLackedMemory ||
-      !ShowDistribution(pMatrix, pVector, pProcRows, pProcVector, Size, RowNum)) {
-    ReleaseParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult);
-    MPI_Finalize();
-    return 1;
-  }
-
-  if (SingularColumn != -1) {
-    if (ProcRank == 0) {
-      printf("\n");
-      ReportSingularSystem(SingularColumn);
+  // A refused order leaves nothing allocated. The banner and the prompt have
+  // shown whether the output works: a system whose printout is lost already
+  // is not worth solving.
+  int Status = Size < 0 ? 1 : OutputFailedAnywhere() ? 3 : 0;
+  if (Status == 0) {
+    int SingularColumn =
+        SolveAndPrintSolution(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, Size, RowNum);
+    if (OutputFailedAnywhere()) {
+      Status = 3;
+    } else if (SingularColumn == kSolveLackedMemory) {
+      Status = 1;
+    } else if (SingularColumn != -1) {
+      if (ProcRank == 0) ReportSingularSystem(SingularColumn);
+      Status = 2;
     }
-    ReleaseParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult);
-    MPI_Finalize();
-    return 2;
-  }
-
-  GatherSolution(pProcResult, pResult);
-  double Finish = MPI_Wtime();
-  double Duration = (Finish - Start) * 1000.0;
-
-  if (ProcRank == 0) {
-    printf("\n Result Vector: \n");
-    OutputSolution(pResult, Size);
-    printf("\n Time of execution: %10.5f\n", Duration);
   }
 
   ReleaseParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult);
@@ -68,6 +89,6 @@ int main(int argc, char* argv[]) {
   // The launchers hand the user's input to the root only; the other ranks get
   // a pipe that never ends (MPICH's) or /dev/null (Open MPI's), and a wait on
   // the first would never return.
-  if (ProcRank == 0 || IsTerminalInput()) WaitForKey();
-  return 0;
+  if (Status == 0 && (ProcRank == 0 || IsTerminalInput())) WaitForKey();
+  return Status;
 }

@@ -7,13 +7,11 @@
 #include "ErrorMessages.h"
 #include "MemoryLimit.h"
 #include "OrderInput.h"
-#include "Output.h"
 #include "TestSystem.h"
 
 double SerialRunBytes(int Size) {
   double Order = Size;
-  return sizeof(double) * (Order * Order + 2 * Order + EliminationWorkLength(Size, Size)) + sizeof(int) * 2 * Order +
-         OutputBufferBytes(Size);
+  return sizeof(double) * (Order * Order + 2 * Order + EliminationWorkLength(Size, Size)) + sizeof(int) * 2 * Order;
 }
 
 void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* Size) {

@@ -9,4 +9,7 @@ void ReportAllocationFailure(int Size);
 // No remaining row had a nonzero entry in column Column.
 void ReportSingularSystem(int Column);
 
+// A write to standard output failed with the error number ErrorNumber.
+void ReportOutputFailure(int ErrorNumber);
+
 #endif

@@ -3,21 +3,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 // Lines are gathered up to this many bytes before they are written, so that
-// even an unbuffered standard output sees a few large writes. A buffer of
-// twice the size holds a row of MaxOrder common fields (about 417 KB) whole.
+// even an unbuffered standard output sees a few large writes.
 constexpr size_t ChunkSize = size_t{1} << 19;
+
+// Twice the chunk size: holds a row of MaxOrder common fields (about 417 KB)
+// whole, so that only an open line of wider fields needs memory of its own.
+char GatherBuffer[2 * ChunkSize];
+
+// The error number of the first write to standard output that failed, 0
+// while none has; from then on nothing more is written.
+int FirstWriteError = 0;
 
 // Writes Count bytes to standard output. A write cut short goes on with the
 // rest; on a non-blocking descriptor that the reader has let fill up, it
 // waits until there is room again, so that nothing is lost.
 void WriteText(const char* pText, size_t Count) {
-  while (Count > 0) {
+  while (Count > 0 && FirstWriteError == 0) {
     ssize_t Written = write(STDOUT_FILENO, pText, Count);
     if (Written < 0) {
       if (errno == EINTR) continue;
@@ -26,6 +34,7 @@ void WriteText(const char* pText, size_t Count) {
         poll(&Writable, 1, -1);
         continue;
       }
+      FirstWriteError = errno;
       return;
     }
     pText += Written;
@@ -33,26 +42,49 @@ void WriteText(const char* pText, size_t Count) {
   }
 }
 
-// Text gathered for output: Used bytes of Buffer, complete lines before
-// LineStart, the open line after it.
+// The write function of the stream that StartOutput makes stdout; a count
+// short of Count sets the stream's error flag.
+ssize_t WritePrinted(void*, const char* pText, size_t Count) {
+  WriteText(pText, Count);
+  return FirstWriteError == 0 ? static_cast<ssize_t>(Count) : 0;
+}
+
+// Text gathered for output: Used bytes of pBuffer (GatherBuffer, or a larger
+// one of the heap), complete lines before LineStart, the open line after it.
 struct OutputText {
-  std::vector<char> Buffer;
+  char* pBuffer = GatherBuffer;
+  size_t Capacity = sizeof GatherBuffer;
   size_t Used = 0;
   size_t LineStart = 0;
 };
 
+void ReleaseText(const OutputText& Text) {
+  if (Text.pBuffer != GatherBuffer) delete[] Text.pBuffer;
+}
+
 // Leaves room for one more field and a newline: writes out the complete
-// lines and moves the open line to the front, and enlarges the buffer if the
-// open line alone fills it.
+// lines and moves the open line to the front. If the open line alone fills
+// the buffer, it moves to one of twice the size; without the memory for that
+// it is written out as far as it goes.
 void MakeRoom(OutputText& Text) {
-  if (Text.Buffer.size() - Text.Used > FieldCapacity) return;
+  if (Text.Capacity - Text.Used > FieldCapacity) return;
   if (Text.LineStart > 0) {
-    WriteText(Text.Buffer.data(), Text.LineStart);
-    memmove(Text.Buffer.data(), Text.Buffer.data() + Text.LineStart, Text.Used - Text.LineStart);
+    WriteText(Text.pBuffer, Text.LineStart);
+    memmove(Text.pBuffer, Text.pBuffer + Text.LineStart, Text.Used - Text.LineStart);
     Text.Used -= Text.LineStart;
     Text.LineStart = 0;
   }
-  if (Text.Buffer.size() - Text.Used <= FieldCapacity) Text.Buffer.resize(2 * Text.Buffer.size());
+  if (Text.Capacity - Text.Used > FieldCapacity) return;
+  char* pLarger = new (std::nothrow) char[2 * Text.Capacity];
+  if (pLarger == nullptr) {
+    WriteText(Text.pBuffer, Text.Used);
+    Text.Used = 0;
+    return;
+  }
+  memcpy(pLarger, Text.pBuffer, Text.Used);
+  ReleaseText(Text);
+  Text.pBuffer = pLarger;
+  Text.Capacity *= 2;
 }
 
 // Appends Count fields to the open line, in batches that surely fit, so
@@ -61,45 +93,59 @@ void AppendFields(OutputText& Text, const double* pValues, int Count) {
   int j = 0;
   while (j < Count) {
     MakeRoom(Text);
-    const size_t Fitting = (Text.Buffer.size() - Text.Used) / FieldCapacity;
+    const size_t Fitting = (Text.Capacity - Text.Used) / FieldCapacity;
     const int BatchEnd = Count - j > static_cast<int>(Fitting) ? j + static_cast<int>(Fitting) : Count;
-    char* pOut = Text.Buffer.data() + Text.Used;
+    char* pOut = Text.pBuffer + Text.Used;
     for (; j < BatchEnd; j++) pOut = FormatField(pOut, pValues[j]);
-    Text.Used = static_cast<size_t>(pOut - Text.Buffer.data());
+    Text.Used = static_cast<size_t>(pOut - Text.pBuffer);
   }
 }
 }  // namespace
 
-double OutputBufferBytes(int Count) {
-  const double VectorBytes = 8.0 * Count + FieldCapacity + 1;
-  return VectorBytes > 2.0 * ChunkSize ? VectorBytes : 2.0 * ChunkSize;
-}
-
 void OutputMatrix(const double* pMatrix, int RowCount, int ColCount) {
-  if (RowCount <= 0) return;
-  fflush(stdout);
+  if (RowCount <= 0 || CheckOutput() != 0) return;
   OutputText Text;
-  Text.Buffer.resize(2 * ChunkSize);
   const size_t Stride = ColCount > 0 ? static_cast<size_t>(ColCount) : 0;
-  for (int i = 0; i < RowCount; i++) {
+  for (int i = 0; i < RowCount && FirstWriteError == 0; i++) {
     Text.LineStart = Text.Used;
     AppendFields(Text, pMatrix + i * Stride, ColCount);
     MakeRoom(Text);
-    Text.Buffer[Text.Used++] = '\n';
+    Text.pBuffer[Text.Used++] = '\n';
     if (Text.Used >= ChunkSize) {
-      WriteText(Text.Buffer.data(), Text.Used);
+      WriteText(Text.pBuffer, Text.Used);
       Text.Used = 0;
     }
   }
-  WriteText(Text.Buffer.data(), Text.Used);
+  WriteText(Text.pBuffer, Text.Used);
+  ReleaseText(Text);
 }
 
 void OutputVector(const double* pVector, int Count) {
-  if (Count <= 0) return;
-  fflush(stdout);
+  if (Count <= 0 || CheckOutput() != 0) return;
   OutputText Text;
-  // Common fields take 8 characters; wider ones enlarge the buffer.
-  Text.Buffer.resize(8 * static_cast<size_t>(Count) + FieldCapacity + 1);
   AppendFields(Text, pVector, Count);
-  WriteText(Text.Buffer.data(), Text.Used);
+  WriteText(Text.pBuffer, Text.Used);
+  ReleaseText(Text);
+}
+
+void StartOutput() {
+  if (fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+    // Opened for reading only, so that every write fails with EBADF.
+    int Placeholder = open("/dev/null", O_RDONLY);
+    if (Placeholder >= 0 && Placeholder != STDOUT_FILENO) {
+      dup2(Placeholder, STDOUT_FILENO);
+      close(Placeholder);
+    }
+  }
+  const bool Terminal = isatty(STDOUT_FILENO) == 1;
+  FILE* pPrinted = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, WritePrinted, nullptr, nullptr});
+  if (pPrinted == nullptr) return;
+  setvbuf(pPrinted, nullptr, Terminal ? _IOLBF : _IOFBF, BUFSIZ);
+  // The GNU C library lets a program set stdout like any other variable.
+  stdout = pPrinted;
+}
+
+int CheckOutput() {
+  fflush(stdout);
+  return FirstWriteError;
 }

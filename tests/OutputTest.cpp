@@ -1,10 +1,14 @@
 // OutputMatrix and OutputVector: their exact text, their order with printf,
-// and the write calls that carry it (whole lines, nothing left behind).
+// the write calls that carry it (whole lines, nothing left behind), and the
+// first failed write kept with its cause.
 #include <cfloat>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -18,6 +22,7 @@
 namespace {
 bool Recording = false;
 std::vector<std::string> Writes;
+int FailedWrites = 0;  // to standard output, recording or not
 }  // namespace
 
 // Takes the place of the C library's write in this program, so that the tests
@@ -25,6 +30,7 @@ std::vector<std::string> Writes;
 // printf's own flushes go through the library's internal write and are not seen.
 extern "C" ssize_t write(int Fd, const void* pData, size_t Count) {
   ssize_t Written = syscall(SYS_write, Fd, pData, Count);
+  if (Fd == STDOUT_FILENO && Written < 0) FailedWrites++;
   if (Recording && Fd == STDOUT_FILENO && Written > 0)
     Writes.emplace_back(static_cast<const char*>(pData), static_cast<size_t>(Written));
   return Written;
@@ -191,4 +197,81 @@ TEST(OutputMatrix, WaitsForRoomOnANonBlockingPipe) {
   Reader.join();
   close(Pipe[0]);
   EXPECT_TRUE(Received == PrintedMatrix(Matrix, RowCount, ColCount)) << Received.size() << " bytes received";
+}
+
+namespace {
+// Standard output broken in a child process, as a run meets it.
+struct BrokenOutputCase {
+  const char* pName;
+  void (*pBreak)();
+  const char* pCause;
+};
+
+void PutOnStandardOutput(int Fd) {
+  dup2(Fd, STDOUT_FILENO);
+  close(Fd);
+}
+
+const BrokenOutputCase BrokenOutputCases[] = {
+    {"DevFull", [] { PutOnStandardOutput(open("/dev/full", O_WRONLY)); }, "No space left on device"},
+    {"Closed", [] { close(STDOUT_FILENO); }, "Bad file descriptor"},
+    {"ReaderGone",
+     [] {
+       int Pipe[2];
+       if (pipe(Pipe) != 0) abort();
+       close(Pipe[0]);
+       PutOnStandardOutput(Pipe[1]);
+       signal(SIGPIPE, SIG_IGN);
+     },
+     "Broken pipe"},
+    // The file takes the first 64 KiB of a write, then refuses the rest.
+    {"FileSizeLimit",
+     [] {
+       PutOnStandardOutput(dup(fileno(tmpfile())));
+       rlimit Limit = {65536, 65536};
+       setrlimit(RLIMIT_FSIZE, &Limit);
+       signal(SIGXFSZ, SIG_IGN);
+     },
+     "File too large"},
+};
+
+// What a run prints, headings by printf and numbers by the routines, far
+// more than 64 KiB; then the cause that CheckOutput keeps and the number of
+// failed writes, on standard error.
+void PrintRunAndTellCause() {
+  std::vector<double> Matrix(300 * 300, 1.5);
+  FailedWrites = 0;
+  printf("Initial Matrix \n");
+  OutputMatrix(Matrix.data(), 300, 300);
+  printf("Initial Vector \n");
+  OutputVector(Matrix.data(), 300);
+  printf("\n Time: %10.5f\n", 0.0);
+  int Error = CheckOutput();
+  fprintf(stderr, "%s after %d failed write\n", strerror(Error), FailedWrites);
+}
+}  // namespace
+
+TEST(OutputFailure, KeepsTheFirstCauseAndWritesNothingAfterIt) {
+  for (const BrokenOutputCase& Case : BrokenOutputCases) {
+    EXPECT_EXIT(
+        {
+          Case.pBreak();
+          StartOutput();
+          PrintRunAndTellCause();
+          _exit(0);
+        },
+        testing::ExitedWithCode(0), std::string("^") + Case.pCause + " after 1 failed write\n$")
+        << Case.pName;
+  }
+}
+
+TEST(OutputFailure, NoneOnAWritableOutput) {
+  EXPECT_EXIT(
+      {
+        PutOnStandardOutput(dup(fileno(tmpfile())));
+        StartOutput();
+        PrintRunAndTellCause();
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "^Success after 0 failed write\n$");
 }

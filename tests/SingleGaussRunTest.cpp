@@ -7,11 +7,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "BrokenOutput.h"
 #include "LiteralElimination.h"
 #include "MemoryGroup.h"
 #include "Output.h"
@@ -218,6 +220,32 @@ TEST(SingleGaussRun, EndsWhenTheReaderOfItsOutputLeaves) {
   EXPECT_EQ(Run.Output, "Serial Gauss algorithm for solving linear systems\n\nEnter size: Initial Matrix \n");
   EXPECT_EQ(Run.ExitStatus, 128 + SIGPIPE) << Run.Errors;
 }
+
+// Standard output broken before the run, for an order that prints 325 KB,
+// far more than 64 KiB and a pipe: status 3 and one line naming the cause.
+// What reached a file is the dialogue's beginning, cut at the limit.
+class SingleGaussBrokenOutput : public testing::TestWithParam<BrokenOutput> {};
+
+TEST_P(SingleGaussBrokenOutput, EndsWithStatus3AndNamesTheCause) {
+  const BrokenOutput& Case = GetParam();
+  if (Case.OwnMountNamespace && geteuid() != 0) GTEST_SKIP() << "mounting a small file system takes root";
+  ScratchDirectory Scratch;
+  ASSERT_FALSE(Scratch.Path.empty());
+  ProgramRun Run = RunProgram(WithBrokenOutput(Case, "exec \"$0\"", Program, Scratch.Path), "200\n", 30);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 3) << "signal " << Run.Signal << ": " << Run.Errors;
+  EXPECT_EQ(Run.Errors, OutputFailureMessage(Case));
+  EXPECT_EQ(Run.Output, "");
+  std::ifstream File(Scratch.Path + "/out");
+  std::string Written((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+  if (File.is_open()) {
+    EXPECT_EQ(Written.size(), 65536u);
+    EXPECT_EQ(Written.rfind("Serial Gauss algorithm for solving linear systems\n\nEnter size: Initial Matrix \n", 0), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SingleGaussBrokenOutput, testing::ValuesIn(BrokenOutputs),
+                         [](const testing::TestParamInfo<BrokenOutput>& Info) { return Info.param.pName; });
 
 TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
   TerminalRun Run = StartOnTerminal({Program});

@@ -1,18 +1,21 @@
 // stripegauss under the MPI launcher when a run is cut short from outside: a
-// process killed in the middle of the solve, standard output closed early,
-// and Ctrl-C on the terminal. Each time the launcher must end every process
-// and return.
+// process killed in the middle of the solve, standard output closed early or
+// broken before the run, and Ctrl-C on the terminal. Each time the launcher
+// must end every process and return.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "BrokenOutput.h"
 #include "Launcher.h"
 #include "ProgramRunner.h"
 #include "TerminalRunner.h"
@@ -130,6 +133,56 @@ TEST(ClosedOutputTest, RunEndsWhenTheReaderLeaves) {
   EXPECT_EQ(Run.Output, std::string(Banner) + Prompt + " Initial Matrix: \n");
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
 }
+
+// ---------------------------------------------------------------------------
+// The root's standard output broken before the run, the others' left to the
+// launcher, for an order whose trace is far more than 64 KiB and a pipe: the
+// root says why in one line, and every process ends with status 3. Each rank
+// leaves its status in a file once it has ended.
+
+class BrokenOutputTest : public testing::TestWithParam<BrokenOutput> {};
+
+TEST_P(BrokenOutputTest, RootSaysWhyAndEveryProcessEndsWithStatus3) {
+  const BrokenOutput& Case = GetParam();
+  if (Case.OwnMountNamespace && geteuid() != 0) GTEST_SKIP() << "mounting a small file system takes root";
+  ScratchDirectory Scratch;
+  ASSERT_FALSE(Scratch.Path.empty());
+  // Open MPI's launcher kills the other processes once one has ended with a
+  // non-zero status, so each rank's bash waits for all three statuses first.
+  const std::string Recorded =
+      "\"$0\"; Status=$?; echo $Status > \"$1/ending-$2\" && mv \"$1/ending-$2\" \"$1/status-$2\"; "
+      "for Try in $(seq 1000); do [ -e \"$1/status-0\" ] && [ -e \"$1/status-1\" ] && [ -e \"$1/status-2\" ] && break; "
+      "sleep 0.02; done; exit $Status";
+  std::vector<std::string> Command = LauncherCommand();
+  for (int Rank = 0; Rank < 3; Rank++) {
+    if (Rank > 0) Command.push_back(":");
+    Command.insert(Command.end(), {"-n", "1"});
+    std::vector<std::string> RankCommand = {"bash", "-c", Recorded, STRIPEGAUSS, Scratch.Path, std::to_string(Rank)};
+    if (Rank == 0) RankCommand = WithBrokenOutput(Case, Recorded, STRIPEGAUSS, Scratch.Path, "0");
+    Command.insert(Command.end(), RankCommand.begin(), RankCommand.end());
+  }
+  ProgramRun Run = RunProgram(Command, "200\n", 60);
+
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 3) << "signal " << Run.Signal << ": " << Run.Errors;
+  EXPECT_EQ(Run.Errors, OutputFailureMessage(Case));
+  EXPECT_EQ(Run.Output, "");
+  for (int Rank = 0; Rank < 3; Rank++) {
+    std::ifstream File(Scratch.Path + "/status-" + std::to_string(Rank));
+    std::string Status((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Status, "3\n") << "rank " << Rank;
+  }
+}
+
+std::vector<BrokenOutput> HarmlessToMpi() {
+  std::vector<BrokenOutput> Cases;
+  for (const BrokenOutput& Case : BrokenOutputs)
+    if (!Case.HarmsMpi) Cases.push_back(Case);
+  return Cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, BrokenOutputTest, testing::ValuesIn(HarmlessToMpi()),
+                         [](const testing::TestParamInfo<BrokenOutput>& Info) { return Info.param.pName; });
 
 // ---------------------------------------------------------------------------
 // Ctrl-C on the launcher's terminal, where the root waits for the order or,
