@@ -32,14 +32,14 @@ double ProcRunBytes(int Size, int Rank) {
   return Bytes;
 }
 
-bool AgreeOnMemory(bool ProcSucceeded, const char* pRefusal, int Size) {
+bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size) {
   // The lowest rank that failed speaks for all.
   int Candidate = ProcSucceeded ? ProcCount : ProcRank;
   int FirstFailed;
   MPI_Allreduce(&Candidate, &FirstFailed, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
   if (FirstFailed == ProcRank) {
-    if (pRefusal != nullptr)
-      fputs(pRefusal, stderr);
+    if (pShortfall != nullptr)
+      ReportMemoryShortfall(Size, *pShortfall);
     else
       ReportAllocationFailure(Size);
   }
@@ -48,14 +48,14 @@ bool AgreeOnMemory(bool ProcSucceeded, const char* pRefusal, int Size) {
 
 // Whether this process's share of a run of order Size fits in the memory
 // that it may take, counting together the processes that share its host.
-static bool ProcFitsInMemory(int Size, char* pRefusal, int RefusalLength) {
+static bool ProcFitsInMemory(int Size, MemoryShortfall* pShortfall) {
   MemoryNeed Need = {Size, ProcRunBytes(Size, ProcRank), 0, 0};
   MPI_Comm HostComm;
   MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &HostComm);
   MPI_Allreduce(&Need.ProcBytes, &Need.HostBytes, 1, MPI_DOUBLE, MPI_SUM, HostComm);
   MPI_Comm_size(HostComm, &Need.HostProcesses);
   MPI_Comm_free(&HostComm);
-  return FitsInMemory(Need, pRefusal, RefusalLength);
+  return FitsInMemory(Need, pShortfall);
 }
 
 void StartParallelProcess(int* pArgc, char*** pArgv) {
@@ -102,14 +102,14 @@ void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, d
   if (*Size < 0) return;
 
   *RowNum = StripeLength(*Size, ProcRank);
-  char Refusal[512];
-  const bool Fits = ProcFitsInMemory(*Size, Refusal, sizeof Refusal);
+  MemoryShortfall Shortfall;
+  const bool Fits = ProcFitsInMemory(*Size, &Shortfall);
   if (Fits) AllocateProcArrays(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, *Size, *RowNum);
   const bool Allocated = Fits && *pProcRows != nullptr && *pProcVector != nullptr && *pProcResult != nullptr &&
                          pRowOfIter != nullptr && pIterOfProcRow != nullptr && pStripeStart != nullptr &&
                          pStripeLen != nullptr &&
                          (ProcRank != 0 || (*pMatrix != nullptr && *pVector != nullptr && *pResult != nullptr));
-  if (!AgreeOnMemory(Allocated, Fits ? nullptr : Refusal, *Size)) {
+  if (!AgreeOnMemory(Allocated, Fits ? nullptr : &Shortfall, *Size)) {
     ReleaseParallelRun(*pMatrix, *pVector, *pResult, *pProcRows, *pProcVector, *pProcResult);
     *pMatrix = *pVector = *pResult = *pProcRows = *pProcVector = *pProcResult = nullptr;
     *Size = -1;

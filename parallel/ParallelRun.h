@@ -1,6 +1,8 @@
 #ifndef GAUSS_PARALLEL_RUN_H
 #define GAUSS_PARALLEL_RUN_H
 
+#include "MemoryLimit.h"
+
 // Program-wide state of stripegauss, one copy per process.
 extern int ProcRank;         // rank in MPI_COMM_WORLD; 0 is the root
 extern int ProcCount;        // number of processes
@@ -38,10 +40,10 @@ void ReleaseParallelRun(double* pMatrix, double* pVector, double* pResult, doubl
 double ProcRunBytes(int Size, int Rank);
 
 // The agreement that follows every allocation of a run: every process
-// passes whether its own succeeded, and pRefusal, the message of a process
-// that refused for lack of memory before allocating (null after a failed
-// allocation). The lowest rank that failed prints its message; returns, on
-// every process alike, whether all succeeded. Collective.
-bool AgreeOnMemory(bool ProcSucceeded, const char* pRefusal, int Size);
+// passes whether its own succeeded, and pShortfall, what a process that
+// refused for lack of memory before allocating found (null after a failed
+// allocation). The lowest rank that failed says so; returns, on every
+// process alike, whether all succeeded. Collective.
+bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size);
 
 #endif

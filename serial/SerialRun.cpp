@@ -21,9 +21,9 @@ void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* S
   *Size = ReadSystemOrder();
   if (*Size < 0) return;
   const double Bytes = SerialRunBytes(*Size);
-  char Refusal[512];
-  if (!FitsInMemory({*Size, Bytes, Bytes, 1}, Refusal, sizeof Refusal)) {
-    fputs(Refusal, stderr);
+  MemoryShortfall Shortfall;
+  if (!FitsInMemory({*Size, Bytes, Bytes, 1}, &Shortfall)) {
+    ReportMemoryShortfall(*Size, Shortfall);
     *Size = -1;
     return;
   }

@@ -3,6 +3,32 @@
 #include <cstdio>
 #include <cstring>
 
+#include "OrderInput.h"
+
+// What every refusal of the order tells the user.
+static void PrintAccepted(const char* pCondition) {
+  fprintf(stderr, "the size must be a whole number from 0 to %d%s.\n", MaxOrder, pCondition);
+}
+
+void ReportRefusedOrder(const char* pReason) {
+  fprintf(stderr, "Error: %s; ", pReason);
+  PrintAccepted("");
+}
+
+void ReportUnreadableOrder(int ErrorNumber) {
+  fprintf(stderr, "Error: the size could not be read: standard input: %s.\n", strerror(ErrorNumber));
+}
+
+void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall) {
+  const double Mebibyte = 1024.0 * 1024.0;
+  fprintf(stderr, "Error: a system of size %d needs %.0f MiB", Size, Shortfall.NeededBytes / Mebibyte);
+  if (Shortfall.HostProcesses > 1)
+    fprintf(stderr, " on %s for its %d processes", Shortfall.HostName, Shortfall.HostProcesses);
+  fprintf(stderr, ", more than the %.0f MiB that may be used (nine tenths of the %.0f MiB %s); ",
+          Shortfall.UsableBytes / Mebibyte, Shortfall.LeftBytes / Mebibyte, Shortfall.LimitName);
+  PrintAccepted(" that fits in memory");
+}
+
 void ReportAllocationFailure(int Size) {
   fprintf(stderr, "Error: the memory for a system of size %d could not be allocated; choose a smaller size.\n", Size);
 }

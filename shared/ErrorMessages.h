@@ -3,6 +3,17 @@
 
 // The messages on standard error with which both programs stop a run.
 
+#include "MemoryLimit.h"
+
+// The reply to the order prompt is refused for Reason.
+void ReportRefusedOrder(const char* pReason);
+
+// The reply to the order prompt could not be read: error number ErrorNumber.
+void ReportUnreadableOrder(int ErrorNumber);
+
+// A system of order Size does not fit in the memory that Shortfall names.
+void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall);
+
 // The arrays of a system of order Size could not be allocated.
 void ReportAllocationFailure(int Size);
 

@@ -11,8 +11,6 @@ namespace {
 // and the program's own pages.
 constexpr double kUsableShare = 0.9;
 
-constexpr double kMebibyte = 1024.0 * 1024.0;
-
 // The limit that binds tightest so far: bytes left under it and its name.
 struct TightestLimit {
   double Left = 1e300;
@@ -119,7 +117,7 @@ void ConsiderResourceLimit(TightestLimit* pLimit, int Resource, const char* pUse
 }
 }  // namespace
 
-bool FitsInMemory(const MemoryNeed& Need, char* pMessage, int MessageLength) {
+bool FitsInMemory(const MemoryNeed& Need, MemoryShortfall* pShortfall) {
   TightestLimit Shared, Own;
   double Available = ReadKilobyteLine("/proc/meminfo", "MemAvailable");
   if (Available < 0) Available = static_cast<double>(sysconf(_SC_AVPHYS_PAGES)) * sysconf(_SC_PAGESIZE);
@@ -131,17 +129,12 @@ bool FitsInMemory(const MemoryNeed& Need, char* pMessage, int MessageLength) {
   const bool SharedFits = Need.HostBytes <= kUsableShare * Shared.Left;
   if (SharedFits && Need.ProcBytes <= kUsableShare * Own.Left) return true;
   const TightestLimit& Binding = SharedFits ? Own : Shared;
-  const double Needed = SharedFits ? Need.ProcBytes : Need.HostBytes;
-  char Where[128] = "";
-  if (!SharedFits && Need.HostProcesses > 1) {
-    char Host[64] = "this host";
-    gethostname(Host, sizeof Host - 1);
-    snprintf(Where, sizeof Where, " on %s for its %d processes", Host, Need.HostProcesses);
-  }
-  snprintf(pMessage, MessageLength,
-           "Error: a system of size %d needs %.0f MiB%s, more than the %.0f MiB that may be used (nine tenths of "
-           "the %.0f MiB %s); the size must be a whole number from 0 to %d that fits in memory.\n",
-           Need.Size, Needed / kMebibyte, Where, kUsableShare * Binding.Left / kMebibyte, Binding.Left / kMebibyte,
-           Binding.Name.c_str(), 46340);
+  pShortfall->NeededBytes = SharedFits ? Need.ProcBytes : Need.HostBytes;
+  pShortfall->LeftBytes = Binding.Left;
+  pShortfall->UsableBytes = kUsableShare * Binding.Left;
+  snprintf(pShortfall->LimitName, sizeof pShortfall->LimitName, "%s", Binding.Name.c_str());
+  pShortfall->HostProcesses = SharedFits ? 1 : Need.HostProcesses;
+  if (gethostname(pShortfall->HostName, sizeof pShortfall->HostName) != 0) pShortfall->HostName[0] = '\0';
+  pShortfall->HostName[sizeof pShortfall->HostName - 1] = '\0';
   return false;
 }

@@ -12,12 +12,21 @@ struct MemoryNeed {
   int HostProcesses;
 };
 
+// The limit that a need does not fit in, for the message that says so.
+struct MemoryShortfall {
+  double NeededBytes;   // of this process, or of the host's processes together
+  double UsableBytes;   // the part of LeftBytes that a run may take
+  double LeftBytes;     // what is left under the limit
+  char LimitName[256];  // what the limit is ("available on this machine", ...)
+  int HostProcesses;    // more than 1 when the host's processes count together
+  char HostName[64];
+};
+
 // Reads the limits that bind this process: the memory available on the
 // machine and in each control group it lies in (cgroup v1 and v2), for the
 // host's processes together; the address-space and data limits, for this
-// process alone. A need that fits in nine tenths of each fits. Otherwise
-// fills pMessage (MessageLength bytes) with the one-line refusal, figures
-// included, and returns false.
-bool FitsInMemory(const MemoryNeed& Need, char* pMessage, int MessageLength);
+// process alone. A need that fits in nine tenths of each fits; otherwise
+// fills *pShortfall with the tightest limit and returns false.
+bool FitsInMemory(const MemoryNeed& Need, MemoryShortfall* pShortfall);
 
 #endif

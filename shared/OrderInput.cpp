@@ -2,16 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
+
+#include "ErrorMessages.h"
 
 namespace {
 // Characters of a refused reply that its message quotes.
 constexpr size_t kQuotedLength = 40;
-
-void SayAccepted(const char* pReason) {
-  fprintf(stderr, "Error: %s; the size must be a whole number from 0 to %d.\n", pReason, MaxOrder);
-}
 
 // Blanks within a line, as scanf skips them.
 bool IsLineBlank(int Character) {
@@ -71,19 +68,19 @@ int ReadSystemOrder() {
     }
   }
   if (Character == EOF && ferror(stdin)) {
-    fprintf(stderr, "Error: the size could not be read: standard input: %s.\n", strerror(errno));
+    ReportUnreadableOrder(errno);
     return -1;
   }
   while (!Cut && !Reply.empty() && IsLineBlank(Reply.back())) Reply.pop_back();
   const std::string Quoted = QuoteReply(Reply, Cut);
   if (Reply.empty()) {
-    SayAccepted("no size was given (end of input)");
+    ReportRefusedOrder("no size was given (end of input)");
   } else if (Parse != kInDigits && Parse != kAfterDigits) {
-    SayAccepted((Quoted + " is not a whole number").c_str());
+    ReportRefusedOrder((Quoted + " is not a whole number").c_str());
   } else if (Negative && Magnitude > 0) {
-    SayAccepted((Quoted + " is negative").c_str());
+    ReportRefusedOrder((Quoted + " is negative").c_str());
   } else if (Magnitude > MaxOrder) {
-    SayAccepted((Quoted + " is too large (the matrix would not fit in an int count)").c_str());
+    ReportRefusedOrder((Quoted + " is too large (the matrix would not fit in an int count)").c_str());
   } else {
     return static_cast<int>(Magnitude);
   }
