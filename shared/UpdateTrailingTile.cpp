@@ -33,30 +33,35 @@ static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return c - 
 const char* TileKernelName() { return "portable"; }
 #endif
 
-// Vectors per tile row: with the tile's rows, as many accumulators as leave
-// registers for the pivot-row vectors and one multiplier.
-constexpr int kTileVectors = 3;
+// Where P(t, Column) lies for t = 0.
+static inline const double* PivotColumn(const double* pPivotRows, int StripStride, int Column) {
+  return pPivotRows + (Column / kPackedColumns) * StripStride + Column % kPackedColumns;
+}
+
+// Columns advance by whole vectors from 0, so no vector straddles two strips.
+static_assert(kPackedColumns % kVectorWidth == 0, "a vector lies within one strip");
 
 // Rows x (Vectors * kVectorWidth) entries from column Column held in
 // registers across all Count updates.
 template <int Rows, int Vectors>
 static void UpdateTileColumns(double* const* ppRows, int Column, const double* pMultipliers, const double* pPivotRows,
-                              int PivotStride, int Count) {
+                              int StripStride, int Count) {
   Vector Tile[Rows][Vectors];
   for (int i = 0; i < Rows; i++)
     for (int v = 0; v < Vectors; v++) Tile[i][v] = LoadVector(ppRows[i] + Column + v * kVectorWidth);
-  // The next tile to the right comes from main memory while this one computes.
+  // One fetch for each cache line (8 doubles) of the tile kPrefetchAhead
+  // columns on.
   for (int i = 0; i < Rows; i++)
-    for (int v = 0; v < Vectors; v++) __builtin_prefetch(ppRows[i] + Column + (Vectors + v) * kVectorWidth, 1);
-  const double* pPivot = pPivotRows + Column;
+    for (int c = 0; c < Vectors * kVectorWidth; c += 8) __builtin_prefetch(ppRows[i] + Column + kPrefetchAhead + c, 1);
+  const double* pPivot[Vectors];
+  for (int v = 0; v < Vectors; v++) pPivot[v] = PivotColumn(pPivotRows, StripStride, Column + v * kVectorWidth);
   for (int t = 0; t < Count; t++) {
     Vector Pivot[Vectors];
-    for (int v = 0; v < Vectors; v++) Pivot[v] = LoadVector(pPivot + v * kVectorWidth);
+    for (int v = 0; v < Vectors; v++) Pivot[v] = LoadVector(pPivot[v] + t * kPackedColumns);
     for (int i = 0; i < Rows; i++) {
       Vector Multiplier = BroadcastValue(pMultipliers[t * Rows + i]);
       for (int v = 0; v < Vectors; v++) Tile[i][v] = SubtractProduct(Multiplier, Pivot[v], Tile[i][v]);
     }
-    pPivot += PivotStride;
   }
   // Fully unrolled: otherwise the compiler parks the whole tile on the stack
   // before storing it.
@@ -69,17 +74,17 @@ static void UpdateTileColumns(double* const* ppRows, int Column, const double* p
 // Full-width tiles, then one vector at a time, then the last columns one by one.
 template <int Rows>
 static void UpdateTileRows(double* const* ppRows, const double* pMultipliers, const double* pPivotRows,
-                           int PivotStride, int Count, int Width) {
+                           int StripStride, int Count, int Width) {
   int Column = 0;
   for (; Column + kTileVectors * kVectorWidth <= Width; Column += kTileVectors * kVectorWidth)
-    UpdateTileColumns<Rows, kTileVectors>(ppRows, Column, pMultipliers, pPivotRows, PivotStride, Count);
+    UpdateTileColumns<Rows, kTileVectors>(ppRows, Column, pMultipliers, pPivotRows, StripStride, Count);
   for (; Column + kVectorWidth <= Width; Column += kVectorWidth)
-    UpdateTileColumns<Rows, 1>(ppRows, Column, pMultipliers, pPivotRows, PivotStride, Count);
+    UpdateTileColumns<Rows, 1>(ppRows, Column, pMultipliers, pPivotRows, StripStride, Count);
   for (; Column < Width; Column++) {
+    const double* pPivot = PivotColumn(pPivotRows, StripStride, Column);
     for (int i = 0; i < Rows; i++) {
       double Entry = ppRows[i][Column];
-      for (int t = 0; t < Count; t++)
-        Entry = Entry - pMultipliers[t * Rows + i] * pPivotRows[t * PivotStride + Column];
+      for (int t = 0; t < Count; t++) Entry = Entry - pMultipliers[t * Rows + i] * pPivot[t * kPackedColumns];
       ppRows[i][Column] = Entry;
     }
   }
@@ -87,14 +92,14 @@ static void UpdateTileRows(double* const* ppRows, const double* pMultipliers, co
 
 template <int Rows>
 static void DispatchTileRows(double* const* ppRows, int RowCount, const double* pMultipliers,
-                             const double* pPivotRows, int PivotStride, int Count, int Width) {
+                             const double* pPivotRows, int StripStride, int Count, int Width) {
   if (RowCount == Rows)
-    UpdateTileRows<Rows>(ppRows, pMultipliers, pPivotRows, PivotStride, Count, Width);
+    UpdateTileRows<Rows>(ppRows, pMultipliers, pPivotRows, StripStride, Count, Width);
   else if constexpr (Rows > 1)
-    DispatchTileRows<Rows - 1>(ppRows, RowCount, pMultipliers, pPivotRows, PivotStride, Count, Width);
+    DispatchTileRows<Rows - 1>(ppRows, RowCount, pMultipliers, pPivotRows, StripStride, Count, Width);
 }
 
 void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* pMultipliers, const double* pPivotRows,
-                        int PivotStride, int Count, int Width) {
-  DispatchTileRows<kTileRows>(ppRows, RowCount, pMultipliers, pPivotRows, PivotStride, Count, Width);
+                        int StripStride, int Count, int Width) {
+  DispatchTileRows<kTileRows>(ppRows, RowCount, pMultipliers, pPivotRows, StripStride, Count, Width);
 }
