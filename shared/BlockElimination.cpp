@@ -1,15 +1,15 @@
 #include "BlockElimination.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "UpdateTrailingTile.h"
 
 // Columns of the packed pivot rows that one sweep of the end-of-block update
-// covers: kEliminationBlock x kColumnPanel doubles (512 KiB) stay in the
-// core's level-2 cache (1 MiB here) while every row tile passes over them.
-constexpr int kColumnPanel = 1024;
+// covers: kEliminationBlock x kColumnPanel doubles (256 KiB) stay in the
+// core's level-2 cache (512 KiB to 1 MiB on the machines here) beside the
+// rows' own lines while every row tile passes over them.
+constexpr int kColumnPanel = 512;
 
 // Iterations per panel step. Within a block only the panel step's own columns
 // are updated at every iteration (one SIMD vector per row, which stays in
@@ -17,17 +17,22 @@ constexpr int kColumnPanel = 1024;
 // panel step's updates at once, through the same tile kernel.
 constexpr int kPanelStep = 8;
 static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
+static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns == 0,
+              "every update starts at the edge of a strip of packed columns");
 
 // Columns of the next row tile that the updates fetch ahead: all of a panel
 // step's catch-up (at most 56 columns), the first tiles of an end-of-block
-// sweep (the kernel fetches ahead along the rows from there).
-constexpr int kPrefetchColumns = 64;
+// sweep up to where the kernel's own fetching ahead along the rows begins.
+constexpr int kPrefetchColumns = kPrefetchAhead;
 
 // Work memory layout: the multipliers, row r's of the block's iteration
 // FirstIter + t at t * RowCount + r; the same, packed tile by tile for the
-// kernel; the packed pivot rows, 64-byte aligned, row t at
-// t * PackedStride(Size) + (j - FirstIter) for column j.
-static int PackedStride(int Size) { return (Size + 7) / 8 * 8; }
+// kernel; the packed pivot rows, 64-byte aligned, in strips of
+// kPackedColumns columns: column j of the pivot row of iteration FirstIter + t
+// at (c / kPackedColumns) * kStripStride + t * kPackedColumns + c % kPackedColumns
+// with c = j - FirstIter, so that the kernel reads each strip as one stream.
+constexpr int kStripStride = kEliminationBlock * kPackedColumns;
+static int PackedLength(int Size) { return (Size + kPackedColumns - 1) / kPackedColumns * kStripStride; }
 
 static long long MultiplierLength(int RowCount) { return static_cast<long long>(RowCount) * kEliminationBlock; }
 
@@ -43,9 +48,16 @@ static double* PackedRowsOf(const double* pWork, int RowCount) {
   return reinterpret_cast<double*>((Address + 63) / 64 * 64);
 }
 
+// Where the packed pivot row of the block's iteration FirstIter + Slot holds
+// column FirstIter + Offset, Offset a multiple of kPackedColumns.
+static double* PackedAt(const double* pWork, int RowCount, int Slot, int Offset) {
+  return PackedRowsOf(pWork, RowCount) + static_cast<long long>(Offset / kPackedColumns) * kStripStride +
+         Slot * kPackedColumns;
+}
+
 int EliminationWorkLength(int RowCount, int Size) {
   return static_cast<int>(MultiplierLength(RowCount) + TileMultiplierLength(RowCount) + 8 +
-                          static_cast<long long>(kEliminationBlock) * PackedStride(Size));
+                          PackedLength(Size));
 }
 
 int BlockStart(int Iter) { return Iter - Iter % kEliminationBlock; }
@@ -78,10 +90,8 @@ static void UpdateOneRow(double* pRows, double* pWork, int RowCount, int Size, i
   for (int Slot = FirstSlot; Slot < EndSlot; Slot++)
     pMultipliers[Slot - FirstSlot] = pWork[static_cast<long long>(Slot) * RowCount + PivotPos];
   double* pRow = pRows + static_cast<long long>(PivotPos) * Size + FirstColumn;
-  UpdateTrailingTile(&pRow, 1, pMultipliers,
-                     PackedRowsOf(pWork, RowCount) + static_cast<long long>(FirstSlot) * PackedStride(Size) +
-                         (FirstColumn - FirstIter),
-                     PackedStride(Size), EndSlot - FirstSlot, EndColumn - FirstColumn);
+  UpdateTrailingTile(&pRow, 1, pMultipliers, PackedAt(pWork, RowCount, FirstSlot, FirstColumn - FirstIter),
+                     kStripStride, EndSlot - FirstSlot, EndColumn - FirstColumn);
 }
 
 void CompletePivotRow(double* pRows, double* pWork, int RowCount, int Size, int Iter, int PivotPos) {
@@ -122,8 +132,6 @@ static void UpdateRemainingRows(double* pRows, const int* pIterOfRow, double* pW
       for (int i = 0; i < Found; i++) pTile[t * Found + i] = pMultipliers[Group[i]];
     }
   }
-  const double* pPackedRows =
-      PackedRowsOf(pWork, RowCount) + static_cast<long long>(FirstSlot) * PackedStride(Size) - FirstIter;
   double* ppTile[kTileRows];
   int NextGroup[kTileRows];
   for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
@@ -138,7 +146,8 @@ static void UpdateRemainingRows(double* pRows, const int* pIterOfRow, double* pW
       for (int i = 0; i < NextFound; i++)
         for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
           __builtin_prefetch(pRows + static_cast<long long>(NextGroup[i]) * Size + Column + j, 1);
-      UpdateTrailingTile(ppTile, Found, pTile, pPackedRows + Column, PackedStride(Size), Count, Width);
+      UpdateTrailingTile(ppTile, Found, pTile, PackedAt(pWork, RowCount, FirstSlot, Column - FirstIter), kStripStride,
+                         Count, Width);
       pTile += Count * Found;
       std::copy(NextGroup, NextGroup + NextFound, Group);
       Found = NextFound;
@@ -150,17 +159,19 @@ void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* 
                     const double* pPivotRow, double PivotRhs) {
   const StepBounds Bounds = BoundsOf(Iter, Size);
   const int Slot = Iter - Bounds.FirstIter;
-  std::copy(pPivotRow + Bounds.StepEnd, pPivotRow + Size,
-            PackedRowsOf(pWork, RowCount) + static_cast<long long>(Slot) * PackedStride(Size) +
-                (Bounds.StepEnd - Bounds.FirstIter));
+  // The step ends at a multiple of kPackedColumns from the block's start, or
+  // at the last column.
+  for (int j = Bounds.StepEnd; j < Size; j += kPackedColumns)
+    std::copy(pPivotRow + j, pPivotRow + std::min(j + kPackedColumns, Size),
+              PackedAt(pWork, RowCount, Slot, j - Bounds.FirstIter));
   const double Pivot = pPivotRow[Iter];
   for (int r = 0; r < RowCount; r++) {
     if (pIterOfRow[r] != -1) continue;
     double* pRow = pRows + static_cast<long long>(r) * Size;
     const double Multiplier = pRow[Iter] / Pivot;
     pWork[static_cast<long long>(Slot) * RowCount + r] = Multiplier;
-    for (int j = Iter; j < Bounds.StepEnd; j++) pRow[j] = std::fma(-Multiplier, pPivotRow[j], pRow[j]);
-    pRhs[r] = std::fma(-Multiplier, PivotRhs, pRhs[r]);
+    for (int j = Iter; j < Bounds.StepEnd; j++) pRow[j] = pRow[j] - Multiplier * pPivotRow[j];
+    pRhs[r] = pRhs[r] - Multiplier * PivotRhs;
   }
   // At the end of a panel step, the block's columns right of it catch up.
   if (Iter + 1 == Bounds.StepEnd)

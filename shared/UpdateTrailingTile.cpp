@@ -1,29 +1,27 @@
 #include "UpdateTrailingTile.h"
 
-#include <cmath>
-
-#if defined(__AVX512F__) || (defined(__AVX2__) && defined(__FMA__))
+#if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
 // One SIMD register of doubles and the four operations the kernel needs.
-// SubtractProduct(m, p, c) is fma(-m, p, c): negating m is exact, so the
-// fused negative multiply-add rounds exactly as std::fma(-m, p, c) does.
+// SubtractProduct(m, p, c) is c - m * p with the product rounded first, as
+// two instructions (-ffp-contract=off keeps the compiler from fusing them).
 #if defined(__AVX512F__)
 typedef __m512d Vector;
 constexpr int kVectorWidth = 8;
 static inline Vector LoadVector(const double* p) { return _mm512_loadu_pd(p); }
 static inline void StoreVector(double* p, Vector v) { _mm512_storeu_pd(p, v); }
 static inline Vector BroadcastValue(double x) { return _mm512_set1_pd(x); }
-static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm512_fnmadd_pd(m, p, c); }
+static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm512_sub_pd(c, _mm512_mul_pd(m, p)); }
 const char* TileKernelName() { return "AVX-512"; }
-#elif defined(__AVX2__) && defined(__FMA__)
+#elif defined(__AVX2__)
 typedef __m256d Vector;
 constexpr int kVectorWidth = 4;
 static inline Vector LoadVector(const double* p) { return _mm256_loadu_pd(p); }
 static inline void StoreVector(double* p, Vector v) { _mm256_storeu_pd(p, v); }
 static inline Vector BroadcastValue(double x) { return _mm256_set1_pd(x); }
-static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm256_fnmadd_pd(m, p, c); }
+static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm256_sub_pd(c, _mm256_mul_pd(m, p)); }
 const char* TileKernelName() { return "AVX2"; }
 #else
 typedef double Vector;
@@ -31,34 +29,39 @@ constexpr int kVectorWidth = 1;
 static inline Vector LoadVector(const double* p) { return *p; }
 static inline void StoreVector(double* p, Vector v) { *p = v; }
 static inline Vector BroadcastValue(double x) { return x; }
-static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return std::fma(-m, p, c); }
+static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return c - m * p; }
 const char* TileKernelName() { return "portable"; }
 #endif
 
-// Vectors per tile row: with the tile's rows, as many accumulators as leave
-// registers for the pivot-row vectors and one multiplier.
-constexpr int kTileVectors = 3;
+// Where P(t, Column) lies for t = 0.
+static inline const double* PivotColumn(const double* pPivotRows, int StripStride, int Column) {
+  return pPivotRows + (Column / kPackedColumns) * StripStride + Column % kPackedColumns;
+}
+
+// Columns advance by whole vectors from 0, so no vector straddles two strips.
+static_assert(kPackedColumns % kVectorWidth == 0, "a vector lies within one strip");
 
 // Rows x (Vectors * kVectorWidth) entries from column Column held in
 // registers across all Count updates.
 template <int Rows, int Vectors>
 static void UpdateTileColumns(double* const* ppRows, int Column, const double* pMultipliers, const double* pPivotRows,
-                              int PivotStride, int Count) {
+                              int StripStride, int Count) {
   Vector Tile[Rows][Vectors];
   for (int i = 0; i < Rows; i++)
     for (int v = 0; v < Vectors; v++) Tile[i][v] = LoadVector(ppRows[i] + Column + v * kVectorWidth);
-  // The next tile to the right comes from main memory while this one computes.
+  // One fetch for each cache line (8 doubles) of the tile kPrefetchAhead
+  // columns on.
   for (int i = 0; i < Rows; i++)
-    for (int v = 0; v < Vectors; v++) __builtin_prefetch(ppRows[i] + Column + (Vectors + v) * kVectorWidth, 1);
-  const double* pPivot = pPivotRows + Column;
+    for (int c = 0; c < Vectors * kVectorWidth; c += 8) __builtin_prefetch(ppRows[i] + Column + kPrefetchAhead + c, 1);
+  const double* pPivot[Vectors];
+  for (int v = 0; v < Vectors; v++) pPivot[v] = PivotColumn(pPivotRows, StripStride, Column + v * kVectorWidth);
   for (int t = 0; t < Count; t++) {
     Vector Pivot[Vectors];
-    for (int v = 0; v < Vectors; v++) Pivot[v] = LoadVector(pPivot + v * kVectorWidth);
+    for (int v = 0; v < Vectors; v++) Pivot[v] = LoadVector(pPivot[v] + t * kPackedColumns);
     for (int i = 0; i < Rows; i++) {
       Vector Multiplier = BroadcastValue(pMultipliers[t * Rows + i]);
       for (int v = 0; v < Vectors; v++) Tile[i][v] = SubtractProduct(Multiplier, Pivot[v], Tile[i][v]);
     }
-    pPivot += PivotStride;
   }
   // Fully unrolled: otherwise the compiler parks the whole tile on the stack
   // before storing it.
@@ -71,17 +74,17 @@ static void UpdateTileColumns(double* const* ppRows, int Column, const double* p
 // Full-width tiles, then one vector at a time, then the last columns one by one.
 template <int Rows>
 static void UpdateTileRows(double* const* ppRows, const double* pMultipliers, const double* pPivotRows,
-                           int PivotStride, int Count, int Width) {
+                           int StripStride, int Count, int Width) {
   int Column = 0;
   for (; Column + kTileVectors * kVectorWidth <= Width; Column += kTileVectors * kVectorWidth)
-    UpdateTileColumns<Rows, kTileVectors>(ppRows, Column, pMultipliers, pPivotRows, PivotStride, Count);
+    UpdateTileColumns<Rows, kTileVectors>(ppRows, Column, pMultipliers, pPivotRows, StripStride, Count);
   for (; Column + kVectorWidth <= Width; Column += kVectorWidth)
-    UpdateTileColumns<Rows, 1>(ppRows, Column, pMultipliers, pPivotRows, PivotStride, Count);
+    UpdateTileColumns<Rows, 1>(ppRows, Column, pMultipliers, pPivotRows, StripStride, Count);
   for (; Column < Width; Column++) {
+    const double* pPivot = PivotColumn(pPivotRows, StripStride, Column);
     for (int i = 0; i < Rows; i++) {
       double Entry = ppRows[i][Column];
-      for (int t = 0; t < Count; t++)
-        Entry = std::fma(-pMultipliers[t * Rows + i], pPivotRows[t * PivotStride + Column], Entry);
+      for (int t = 0; t < Count; t++) Entry = Entry - pMultipliers[t * Rows + i] * pPivot[t * kPackedColumns];
       ppRows[i][Column] = Entry;
     }
   }
@@ -89,14 +92,14 @@ static void UpdateTileRows(double* const* ppRows, const double* pMultipliers, co
 
 template <int Rows>
 static void DispatchTileRows(double* const* ppRows, int RowCount, const double* pMultipliers,
-                             const double* pPivotRows, int PivotStride, int Count, int Width) {
+                             const double* pPivotRows, int StripStride, int Count, int Width) {
   if (RowCount == Rows)
-    UpdateTileRows<Rows>(ppRows, pMultipliers, pPivotRows, PivotStride, Count, Width);
+    UpdateTileRows<Rows>(ppRows, pMultipliers, pPivotRows, StripStride, Count, Width);
   else if constexpr (Rows > 1)
-    DispatchTileRows<Rows - 1>(ppRows, RowCount, pMultipliers, pPivotRows, PivotStride, Count, Width);
+    DispatchTileRows<Rows - 1>(ppRows, RowCount, pMultipliers, pPivotRows, StripStride, Count, Width);
 }
 
 void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* pMultipliers, const double* pPivotRows,
-                        int PivotStride, int Count, int Width) {
-  DispatchTileRows<kTileRows>(ppRows, RowCount, pMultipliers, pPivotRows, PivotStride, Count, Width);
+                        int StripStride, int Count, int Width) {
+  DispatchTileRows<kTileRows>(ppRows, RowCount, pMultipliers, pPivotRows, StripStride, Count, Width);
 }

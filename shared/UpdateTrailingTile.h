@@ -4,25 +4,43 @@
 // The delayed-update kernel of the block elimination: Count updates, one per
 // iteration, applied to a strip of up to kTileRows rows at once.
 
+// The tile: kTileRows rows x kTileVectors SIMD vectors, held in registers
+// with the pivot-row vectors, one multiplier and a product; shapes whose
+// accumulators leave no register for the product make the compiler read
+// the pivot rows from memory again for every row, or spill.
 #if defined(__AVX512F__)
-// 8 rows x 3 vectors of 8: 24 accumulators of the 32 registers.
+// 8 rows x 3 vectors of 8: 24 accumulators, 29 of the 32 registers.
 constexpr int kTileRows = 8;
-#elif defined(__AVX2__) && defined(__FMA__)
-// 4 rows x 3 vectors of 4: 12 accumulators of the 16 registers.
-constexpr int kTileRows = 4;
+constexpr int kTileVectors = 3;
+#elif defined(__AVX2__)
+// 6 rows x 2 vectors of 4: 12 accumulators, all 16 registers. 12 updates
+// for 8 loads at each iteration; 4 x 3 would need 17 registers.
+constexpr int kTileRows = 6;
+constexpr int kTileVectors = 2;
 #else
-// 4 rows x 3 columns of scalars.
-constexpr int kTileRows = 4;
+// 6 rows x 2 columns of scalars, as for AVX2.
+constexpr int kTileRows = 6;
+constexpr int kTileVectors = 2;
 #endif
+
+// Columns ahead of the tile that the kernel fetches along its rows, so that
+// they come from main memory while it computes.
+constexpr int kPrefetchAhead = 128;
+
+// The pivot rows come packed in strips of this many columns (one cache line
+// per iteration), each strip iteration after iteration.
+constexpr int kPackedColumns = 8;
 
 // The instruction set that the kernel was compiled for, for reports.
 const char* TileKernelName();
 
 // Contract: for t = 0 ... Count-1 in ascending order, every entry of the tile
-// C(i, j) = fma(-M(t, i), P(t, j), C(i, j)), each entry loaded and stored once;
+// C(i, j) = C(i, j) - M(t, i) * P(t, j), the product rounded before the
+// subtraction (nothing fused), each entry loaded and stored once;
 // C(i, j) = ppRows[i][j] for i < RowCount (1 ... kTileRows) and j < Width,
-// M(t, i) = pMultipliers[t * RowCount + i], P(t, j) = pPivotRows[t * PivotStride + j].
+// M(t, i) = pMultipliers[t * RowCount + i],
+// P(t, j) = pPivotRows[(j / kPackedColumns) * StripStride + t * kPackedColumns + j % kPackedColumns].
 void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* pMultipliers, const double* pPivotRows,
-                        int PivotStride, int Count, int Width);
+                        int StripStride, int Count, int Width);
 
 #endif

@@ -146,17 +146,18 @@ void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {
   }
 }
 
-// Orders 0 to 3, and just below, at and above: the SIMD widths (4, 8) and
-// the panel step (8), the tile's rows (4, 8) and columns (12, 24), the block
-// (kEliminationBlock) and twice it, and the column panel of the end-of-block
-// update (1024 columns right of the first block).
-const int kOrders[] = {0,  1,  2,  3,  4,  5,  7,  8,   9,   11,  12,  13,  23,  24,   25,   31,  32,
-                       33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 191, 192, 193, 256, 1088, 1089};
+// Orders 0 to 3, and just below, at and above: the SIMD widths (4, 8), the
+// panel step and the strips of packed columns (8), the tile's rows (6, 8)
+// and columns (8, 24), the block (kEliminationBlock) and twice it, and the
+// column panels of the end-of-block update (512 and 1024 columns right of
+// the first block).
+const int kOrders[] = {0,  1,  2,  3,  4,   5,   6,   7,   8,   9,   11,  12,  13,  23,  24,  25,  31,  32,
+                       33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 191, 192, 193, 256, 576, 577, 1088, 1089};
 
 TEST(BlockElimination, KernelIsTheCompiledOne) {
 #if defined(__AVX512F__)
   EXPECT_STREQ(TileKernelName(), "AVX-512");
-#elif defined(__AVX2__) && defined(__FMA__)
+#elif defined(__AVX2__)
   EXPECT_STREQ(TileKernelName(), "AVX2");
 #else
   EXPECT_STREQ(TileKernelName(), "portable");

@@ -267,11 +267,9 @@ TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
 // progress appears there and is erased at the end; standard output, a file,
 // holds the run's whole text and nothing of the line.
 TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
-#ifdef GAUSS_SANITIZED
-  const int Order = 4000;
-#else
-  const int Order = 6000;
-#endif
+  // Above two seconds even on a fast machine, and short of the time limit
+  // on a slow, busy one.
+  const int Order = 5000;
   char Directory[] = "/tmp/gauss-progress-XXXXXX";
   ASSERT_NE(mkdtemp(Directory), nullptr);
   const std::string Input = std::string(Directory) + "/in", Output = std::string(Directory) + "/out";
@@ -279,8 +277,8 @@ TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
     std::ofstream(Input) << Order << "\n";
   }
   TerminalRun Run = StartOnTerminal({"/bin/sh", "-c", "exec \"$0\" < \"$1\" > \"$2\"", Program, Input, Output});
-  EXPECT_TRUE(Run.ReadUntil("% of the elimination done, ", 120)) << QuotedReply(Run.Output);
-  EXPECT_EQ(Run.Wait(240), 0) << QuotedReply(Run.Output);
+  EXPECT_TRUE(Run.ReadUntil("% of the elimination done, ", 200)) << QuotedReply(Run.Output);
+  EXPECT_EQ(Run.Wait(280), 0) << QuotedReply(Run.Output);
   Run.Close();
   // The last thing on the terminal erases the line.
   const std::string Erase = "\r\x1b[K";
