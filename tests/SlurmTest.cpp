@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits.h>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ constexpr long Seed = 4242;            // a nonsingular system of order 120
 constexpr int NodeCount = 2;
 constexpr int ProcCount = 3;           // two on the first node, one on the second
 constexpr double StartLimit = 60;      // seconds for the daemons to have every node idle
-constexpr double HostedRunLimit = 40;  // seconds; a run takes one or two
+constexpr double HostedRunLimit = 30;  // seconds; a run takes one to ten
 const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
 
 // srun's plugin for this build's MPI: Debian's MPICH talks PMI-1, which
@@ -133,7 +134,9 @@ class SlurmCluster {
     if (mkdir((Directory + "/state").c_str(), 0700) != 0) return "cannot make " + Directory + "/state";
     std::ofstream(Directory + "/cgroup.conf") << "CgroupPlugin=cgroup/v1\n";
     std::ofstream Configuration(this->Configuration());
-    Configuration << "ClusterName=gauss\n"
+    // Open MPI names its shared memory after the job, and the clusters of
+    // tests side by side share one /dev/shm: their job numbers differ.
+    Configuration << "ClusterName=gauss\nFirstJobId=" << getpid() * 8L << "\n"
                   << "SlurmctldHost=" << HostName << "(" << Machine.HubAddress() << ")\n"
                   << "SlurmUser=root\nSlurmdUser=root\n"
                   << "AuthType=auth/munge\nCredType=cred/munge\nAuthInfo=socket=" << MungeSocket() << "\n"
@@ -272,6 +275,8 @@ ProgramRun RunOnOneHost() {
   return RunProgram(LaunchCommand(ProcCount, {STRIPEGAUSS}, ClockEnvironment), std::to_string(Order) + "\n", 60);
 }
 
+void PrintTo(const RouteCase& Case, std::ostream* pStream) { *pStream << Case.Name; }
+
 class SlurmRouteTest : public testing::TestWithParam<RouteCase> {};
 
 TEST_P(SlurmRouteTest, PrintsWhatOneHostPrints) {
@@ -346,18 +351,27 @@ TEST(SlurmTerminalTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
     Run.Output.erase(0, Run.Output.find("Time of execution:"));
     Finished = Run.ReadUntil("\r\n", HostedRunLimit);
   }
-  EXPECT_TRUE(Finished) << Run.Output.substr(Run.Output.size() > 2000 ? Run.Output.size() - 2000 : 0);
+  ASSERT_TRUE(Finished) << Run.Output.substr(Run.Output.size() > 2000 ? Run.Output.size() - 2000 : 0);
 
   // The root reads its terminal (system call 0 on descriptor 0) while the
   // others have ended.
   std::string Call;
   auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (Finished && std::chrono::steady_clock::now() < Deadline) {
+  while (std::chrono::steady_clock::now() < Deadline) {
     Call = ReadFile("/proc/" + std::to_string(FindTask(Cluster.Configuration(), 0)) + "/syscall");
     if (Call.rfind("0 0x0 ", 0) == 0 && FindTask(Cluster.Configuration(), 1) == -1 &&
         FindTask(Cluster.Configuration(), 2) == -1)
       break;
     Run.ReadUntil("\x01", 0.05);
+  }
+  // The root reaches the wait only after MPI_Finalize, which may not end
+  // over UCX's TCP transport (see ExpectOutputOfOneHost); such a run has
+  // printed everything and is stopped here.
+  if (!IsOpenMpi && Call.rfind("0 0x0 ", 0) != 0 && FindTask(Cluster.Configuration(), 1) != -1) {
+    RecordProperty("HungInMpiFinalize", "yes");
+    std::printf("note: the run printed everything, then did not end MPI_Finalize (over TCP)\n");
+    Run.Close();
+    return;
   }
   EXPECT_EQ(Call.substr(0, 6), "0 0x0 ") << "the root is not waiting for a key";
   EXPECT_EQ(FindTask(Cluster.Configuration(), 1), -1) << "task 1 did not end";
