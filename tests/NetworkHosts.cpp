@@ -3,8 +3,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "Launcher.h"
 
 NetworkHosts::NetworkHosts(int HostCount)
     : Count(HostCount), Prefix("gauss" + std::to_string(getpid())), Hub(Prefix + "hub") {
@@ -89,7 +92,7 @@ void ExpectOutputOfOneHost(const ProgramRun& Hosted, const ProgramRun& Local, do
   // printed everything by then; such a run counts if its output is whole.
   size_t TimeLine = Hosted.Output.find(" Time of execution: ");
   bool Whole = TimeLine != std::string::npos && Hosted.Output.find('\n', TimeLine) != std::string::npos;
-  if (Hosted.TimedOut && Whole) {
+  if (Hosted.TimedOut && Whole && strcmp(MpiName, "mpich") == 0) {
     testing::Test::RecordProperty("HungInMpiFinalize", "yes");
     std::printf("note: the run printed everything, then did not end within %.0f seconds (MPI_Finalize over TCP)\n",
                 Limit);
