@@ -31,7 +31,7 @@ constexpr long Seed = 4242;            // a nonsingular system of order 120
 constexpr int NodeCount = 2;
 constexpr int ProcCount = 3;           // two on the first node, one on the second
 constexpr double StartLimit = 60;      // seconds for the daemons to have every node idle
-constexpr double HostedRunLimit = 30;  // seconds; a run takes one to ten
+constexpr double HostedRunLimit = 60;  // seconds; a run takes one to ten, a batch job on 2 busy cores up to 30
 const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
 
 // srun's plugin for this build's MPI: Debian's MPICH talks PMI-1, which
