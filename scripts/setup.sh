@@ -5,8 +5,10 @@ set -euo pipefail
 
 # MPICH is the default MPI; Open MPI is the second one the tests run on;
 # iproute2 makes the network namespaces of the several-hosts test; dpkg-dev
-# finds the Debian package's dependencies.
-packages=(cmake make g++ libgtest-dev mpich libmpich-dev openmpi-bin libopenmpi-dev iproute2 dpkg-dev)
+# finds the Debian package's dependencies; Slurm's daemons, its commands and munge
+# make the cluster of the Slurm test (which starts them itself).
+packages=(cmake make g++ libgtest-dev mpich libmpich-dev openmpi-bin libopenmpi-dev iproute2 dpkg-dev
+          slurmctld slurmd slurm-client munge)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,9 +5,6 @@
 // must print what a run of the same system on one host prints.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +12,7 @@
 #include <vector>
 
 #include "Launcher.h"
+#include "NetworkHosts.h"
 #include "ProgramRunner.h"
 
 namespace {
@@ -22,109 +20,33 @@ namespace {
 constexpr int Order = 120;
 constexpr long Seed = 4242;  // a nonsingular system of order 120
 constexpr double HostedRunLimit = 20;  // seconds; the run itself takes one or two
-const char* const HostNames[] = {"a", "b", "c"};
 
-// Runs a set-up command; "" on success, else what it said.
-std::string RunCommand(const std::vector<std::string>& Arguments) {
-  ProgramRun Run = RunProgram(Arguments, "", 30);
-  if (Run.ExitStatus == 0) return "";
-  std::string Command;
-  for (const std::string& Argument : Arguments) Command += Argument + " ";
-  return Command + "failed: " + Run.Errors;
-}
-
-// Three hosts, each a network namespace with the address 10.77.0.(i + 1) on
-// its eth0, joined by a bridge in a fourth namespace, so that nothing is
-// added to this machine's own network. The names carry this process's id,
-// so that runs side by side do not meet. The destructor removes all of it,
-// whatever happened.
-class Hosts {
- public:
-  Hosts() : Prefix("gauss" + std::to_string(getpid())), Hub(Prefix + "hub") {
-    char Directory[] = "/tmp/gauss-hosts-XXXXXX";
-    if (mkdtemp(Directory) != nullptr) WorkDirectory = Directory;
+// The launcher script, which is called as rsh is and enters the namespace
+// named by the address, and the host file: their paths, or "" if not written.
+std::pair<std::string, std::string> WriteLauncherFiles(const NetworkHosts& Machine) {
+  std::string Script = "#!/bin/sh\n# Called as rsh is: the host, then the command line.\nhost=$1\nshift\ncase $host in\n";
+  std::string HostList;
+  for (int i = 0; i < Machine.HostCount(); i++) {
+    Script += "  " + Machine.Address(i) + ") exec ip netns exec " + Machine.HostNamespace(i) + " sh -c \"$*\" ;;\n";
+    HostList += Machine.Address(i) + ":1\n";
   }
-
-  ~Hosts() {
-    for (const std::string& Name : Namespaces) {
-      // Whatever still runs in a host goes before the host does.
-      ProgramRun Pids = RunProgram({"ip", "netns", "pids", Name}, "", 10);
-      for (const std::string& Pid : SplitLines(Pids.Output)) kill(atoi(Pid.c_str()), SIGKILL);
-      RunProgram({"ip", "netns", "delete", Name}, "", 10);
-    }
-    if (!WorkDirectory.empty()) RunProgram({"rm", "-rf", WorkDirectory}, "", 10);
-  }
-
-  // The first namespace, made apart so that a machine that cannot make one
-  // is told from one that fails later: "" on success.
-  std::string AddHub() {
-    std::string Problem = RunCommand({"ip", "netns", "add", Hub});
-    if (Problem.empty()) Namespaces.push_back(Hub);
-    return Problem;
-  }
-
-  // The three hosts, the bridge, the launcher script and the host file.
-  std::string Build() {
-    if (WorkDirectory.empty()) return "no temporary directory";
-    std::string Problem = RunCommand({"ip", "-n", Hub, "link", "add", "br0", "type", "bridge"});
-    if (Problem.empty()) Problem = RunCommand({"ip", "-n", Hub, "link", "set", "br0", "up"});
-    std::string Script = "#!/bin/sh\n# Called as rsh is: the host, then the command line.\nhost=$1\nshift\ncase $host in\n";
-    std::string HostList;
-    for (int i = 0; i < 3 && Problem.empty(); i++) {
-      const std::string Host = HostNamespace(i), Link = "v" + std::to_string(getpid()) + HostNames[i];
-      Namespaces.push_back(Host);
-      for (const std::vector<std::string>& Command : std::vector<std::vector<std::string>>{
-               {"ip", "netns", "add", Host},
-               {"ip", "link", "add", Link, "netns", Hub, "type", "veth", "peer", "name", "eth0", "netns", Host},
-               {"ip", "-n", Hub, "link", "set", Link, "master", "br0", "up"},
-               {"ip", "-n", Host, "addr", "add", Address(i) + "/24", "dev", "eth0"},
-               {"ip", "-n", Host, "link", "set", "eth0", "up"},
-               {"ip", "-n", Host, "link", "set", "lo", "up"}}) {
-        if (Problem.empty()) Problem = RunCommand(Command);
-      }
-      Script += "  " + Address(i) + ") exec ip netns exec " + Host + " sh -c \"$*\" ;;\n";
-      HostList += Address(i) + ":1\n";
-    }
-    Script += "esac\necho \"no host $host\" >&2\nexit 1\n";
-    if (!Problem.empty()) return Problem;
-    std::ofstream(LauncherScript()) << Script;
-    std::ofstream(HostFile()) << HostList;
-    chmod(LauncherScript().c_str(), 0755);
-    return "";
-  }
-
-  std::string HostNamespace(int i) const { return Prefix + HostNames[i]; }
-  static std::string Address(int i) { return "10.77.0." + std::to_string(i + 1); }
-  std::string LauncherScript() const { return WorkDirectory + "/enter-host"; }
-  std::string HostFile() const { return WorkDirectory + "/hosts"; }
-
-  // Bytes that host i has sent on its eth0.
-  long SentBytes(int i) const {
-    ProgramRun Run =
-        RunProgram({"ip", "netns", "exec", HostNamespace(i), "cat", "/sys/class/net/eth0/statistics/tx_bytes"}, "", 10);
-    return atol(Run.Output.c_str());
-  }
-
- private:
-  std::string Prefix;
-  std::string Hub;
-  std::string WorkDirectory;
-  std::vector<std::string> Namespaces;
-};
-
-// The output up to the time figure, which alone may differ between runs.
-std::string UpToTheTime(const std::string& Output) {
-  size_t Time = Output.find(" Time of execution: ");
-  return Time == std::string::npos ? Output : Output.substr(0, Time);
+  Script += "esac\necho \"no host $host\" >&2\nexit 1\n";
+  const std::string LauncherScript = Machine.WorkDirectory() + "/enter-host", HostFile = Machine.WorkDirectory() + "/hosts";
+  std::ofstream(LauncherScript) << Script;
+  std::ofstream(HostFile) << HostList;
+  if (chmod(LauncherScript.c_str(), 0755) != 0) return {"", ""};
+  return {LauncherScript, HostFile};
 }
 
 TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
   if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
-  Hosts Machine;
+  NetworkHosts Machine(3);
   std::string Problem = Machine.AddHub();
   if (!Problem.empty()) GTEST_SKIP() << "no network namespaces here: " << Problem;
   Problem = Machine.Build();
   ASSERT_EQ(Problem, "");
+  const auto [LauncherScript, HostFile] = WriteLauncherFiles(Machine);
+  ASSERT_NE(LauncherScript, "") << "could not write the launcher script";
 
   // The launcher runs on the first host and starts the others' proxies
   // through the script; -iface makes it give them its address on the
@@ -134,8 +56,8 @@ TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
       {"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(Seed)},
       {"UCX_TLS", "tcp,self"},           {"UCX_NET_DEVICES", "eth0"}};
   std::vector<std::string> Command = LaunchCommand(3, {STRIPEGAUSS}, Environment);
-  Command.insert(Command.begin() + 1, {"-f", Machine.HostFile(), "-launcher", "rsh", "-launcher-exec",
-                                       Machine.LauncherScript(), "-iface", "eth0"});
+  Command.insert(Command.begin() + 1,
+                 {"-f", HostFile, "-launcher", "rsh", "-launcher-exec", LauncherScript, "-iface", "eth0"});
   Command.insert(Command.begin(), {"ip", "netns", "exec", Machine.HostNamespace(0)});
   long SentBefore = Machine.SentBytes(0);
   ProgramRun Hosted = RunProgram(Command, std::to_string(Order) + "\n", HostedRunLimit);
@@ -143,33 +65,8 @@ TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
 
   ProgramRun Local = RunProgram(LaunchCommand(3, {STRIPEGAUSS}, {Environment[0], Environment[1]}),
                                 std::to_string(Order) + "\n", 60);
-  ASSERT_EQ(Local.ExitStatus, 0) << Local.Errors;
-  ASSERT_NE(Local.Output.find(" Result Vector: "), std::string::npos);
-
-  // MPICH 4.0 over UCX's TCP transport may not finish MPI_Finalize: one
-  // process completes its disconnects and waits in the launcher's barrier,
-  // while the others wait in their disconnects for that process's answer
-  // (seen in most runs on 2 cores, rarely with cores to spare). The run has
-  // printed everything by then; such a run counts if its output is whole.
-  size_t TimeLine = Hosted.Output.find(" Time of execution: ");
-  bool Whole = TimeLine != std::string::npos && Hosted.Output.find('\n', TimeLine) != std::string::npos;
-  if (Hosted.TimedOut && Whole) {
-    RecordProperty("HungInMpiFinalize", "yes");
-    std::printf("note: the run printed everything, then did not end within %.0f seconds (MPI_Finalize over TCP)\n",
-                HostedRunLimit);
-  } else {
-    ASSERT_FALSE(Hosted.TimedOut) << "standard error: " << Hosted.Errors << "\nend of standard output: "
-                                  << Hosted.Output.substr(Hosted.Output.size() > 1000 ? Hosted.Output.size() - 1000 : 0);
-    EXPECT_EQ(Hosted.ExitStatus, 0) << Hosted.Errors;
-  }
+  ExpectOutputOfOneHost(Hosted, Local, HostedRunLimit);
   EXPECT_EQ(Hosted.Errors, "");
-  ASSERT_NE(Hosted.Output.find(" Result Vector: "), std::string::npos) << Hosted.Output.substr(0, 2000);
-  std::vector<std::string> HostedLines = SplitLines(UpToTheTime(Hosted.Output));
-  std::vector<std::string> LocalLines = SplitLines(UpToTheTime(Local.Output));
-  EXPECT_EQ(HostedLines.size(), LocalLines.size());
-  for (size_t i = 0; i < HostedLines.size() && i < LocalLines.size(); i++) {
-    ASSERT_EQ(HostedLines[i], LocalLines[i]) << "line " << i + 1;
-  }
   // The root's host sent at least the stripes of the other two, 80 rows.
   EXPECT_GE(Sent, 8L * Order * (Order - Order / 3)) << "the stripes did not travel over the bridge";
   RecordProperty("BytesSentByTheRootsHost", std::to_string(Sent));

@@ -1,0 +1,386 @@
+// stripegauss as a Slurm job on a cluster made on this machine: munged and
+// slurmctld in the hub namespace, which is also the host the user logs in
+// to, and one slurmd on each of two hosts (network namespaces, as in the
+// several-hosts test). Each way a cluster user starts the program must read
+// the order once, on the root, end by itself, and print what a run of the
+// same system on one host prints.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <limits.h>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Launcher.h"
+#include "NetworkHosts.h"
+#include "ProgramRunner.h"
+#include "TerminalRunner.h"
+
+namespace {
+
+constexpr int Order = 120;
+constexpr long Seed = 4242;            // a nonsingular system of order 120
+constexpr int NodeCount = 2;
+constexpr int ProcCount = 3;           // two on the first node, one on the second
+constexpr double StartLimit = 60;      // seconds for the daemons to have every node idle
+constexpr double HostedRunLimit = 60;  // seconds; a run takes one to ten, a batch job on 2 busy cores up to 30
+const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
+
+// srun's plugin for this build's MPI: Debian's MPICH talks PMI-1, which
+// Slurm's pmi2 plugin serves; Debian's Open MPI needs PMIx.
+const std::string SrunMpi = IsOpenMpi ? "--mpi=pmix" : "--mpi=pmi2";
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream File(Path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+}
+
+// The first program of Names not found on the search path or in the
+// system's program directories, "" if all are there.
+std::string MissingProgram(const std::vector<std::string>& Names) {
+  const char* pPath = getenv("PATH");
+  std::string Directories = std::string(pPath != nullptr ? pPath : "") + ":/usr/sbin:/sbin";
+  for (const std::string& Name : Names) {
+    bool Found = false;
+    size_t Start = 0;
+    while (!Found && Start <= Directories.size()) {
+      size_t End = Directories.find(':', Start);
+      if (End == std::string::npos) End = Directories.size();
+      Found = access((Directories.substr(Start, End - Start) + "/" + Name).c_str(), X_OK) == 0;
+      Start = End + 1;
+    }
+    if (!Found) return Name;
+  }
+  return "";
+}
+
+// The cluster: its configuration in the hosts' work directory, which the
+// namespaces share with this machine like all of its files; the daemons end
+// with the namespaces they run in.
+class SlurmCluster {
+ public:
+  explicit SlurmCluster(const NetworkHosts& Hosts) : Machine(Hosts), Directory(Hosts.WorkDirectory()) {}
+
+  // Starts munged, slurmctld and the slurmds and waits until every node is
+  // idle: "" then, else what went wrong.
+  std::string Start() {
+    std::string Problem = WriteConfiguration();
+    if (!Problem.empty()) return Problem;
+    Problem = RunCommand({"ip", "netns", "exec", Machine.HubNamespace(), "munged", "-f", "--key-file=" + Directory + "/munge.key",
+                          "--socket=" + MungeSocket(), "--pid-file=" + Directory + "/munged.pid",
+                          "--log-file=" + Directory + "/munged.log", "--seed-file=" + Directory + "/munged.seed"});
+    if (Problem.empty())
+      Problem = RunCommand({"ip", "netns", "exec", Machine.HubNamespace(), "slurmctld", "-f", Configuration(), "-i"});
+    for (int i = 0; i < NodeCount && Problem.empty(); i++)
+      Problem = RunCommand({"ip", "netns", "exec", Machine.HostNamespace(i), "slurmd", "-f", Configuration(), "-N", NodeName(i)});
+    return Problem.empty() ? WaitForIdleNodes() : Problem;
+  }
+
+  // Command run on the login host with the cluster's configuration and the
+  // given "NAME=value" entries in its environment.
+  std::vector<std::string> OnLoginHost(const std::vector<std::string>& Command,
+                                       const std::vector<std::string>& Environment) const {
+    std::vector<std::string> Whole = {"ip", "netns", "exec", Machine.HubNamespace(), "env", "SLURM_CONF=" + Configuration()};
+    Whole.insert(Whole.end(), Environment.begin(), Environment.end());
+    Whole.insert(Whole.end(), Command.begin(), Command.end());
+    return Whole;
+  }
+
+  std::string Configuration() const { return Directory + "/slurm.conf"; }
+  // The daemons' logs, for a failure's message.
+  std::string Logs() const {
+    std::string Text;
+    for (const char* Name : {"slurmctld.log", "slurmd-node1.log", "slurmd-node2.log", "munged.log"})
+      Text += "--- " + std::string(Name) + ":\n" + ReadFile(Directory + "/" + Name);
+    return Text;
+  }
+
+ private:
+  static std::string NodeName(int i) { return "node" + std::to_string(i + 1); }
+  std::string MungeSocket() const { return Directory + "/munge.socket"; }
+
+  std::string WriteConfiguration() const {
+    char HostName[HOST_NAME_MAX + 1] = {};
+    if (gethostname(HostName, sizeof HostName - 1) != 0) return "no host name";
+    // slurmctld runs only where SlurmctldHost names this machine's own name.
+    if (char* pDot = strchr(HostName, '.')) *pDot = '\0';
+
+    std::ifstream Random("/dev/urandom", std::ios::binary);
+    char Key[128];
+    if (!Random.read(Key, sizeof Key)) return "no random key";
+    const std::string KeyFile = Directory + "/munge.key";
+    if (!(std::ofstream(KeyFile, std::ios::binary).write(Key, sizeof Key)) || chmod(KeyFile.c_str(), 0400) != 0)
+      return "cannot write " + KeyFile;
+
+    // Each slurmd has a spool and temporary directory of its own (%n is the
+    // node's name): the filesystem is shared, and PMIx makes a directory
+    // named after the job step in the temporary one. No cgroups: the
+    // processes are tracked by their parents, and the hardware's cores need
+    // not match the two that each node offers.
+    std::string Nodes;
+    for (int i = 0; i < NodeCount; i++) {
+      Nodes += "NodeName=" + NodeName(i) + " NodeAddr=" + Machine.Address(i) + " CPUs=2 State=UNKNOWN\n";
+      for (const char* Kind : {"/spool-", "/tmp-"})
+        if (mkdir((Directory + Kind + NodeName(i)).c_str(), 0700) != 0) return "cannot make " + Directory + Kind;
+    }
+    if (mkdir((Directory + "/state").c_str(), 0700) != 0) return "cannot make " + Directory + "/state";
+    std::ofstream(Directory + "/cgroup.conf") << "CgroupPlugin=cgroup/v1\n";
+    std::ofstream Configuration(this->Configuration());
+    // Open MPI names its shared memory after the job, and the clusters of
+    // tests side by side share one /dev/shm: their job numbers differ.
+    Configuration << "ClusterName=gauss\nFirstJobId=" << getpid() * 8L << "\n"
+                  << "SlurmctldHost=" << HostName << "(" << Machine.HubAddress() << ")\n"
+                  << "SlurmUser=root\nSlurmdUser=root\n"
+                  << "AuthType=auth/munge\nCredType=cred/munge\nAuthInfo=socket=" << MungeSocket() << "\n"
+                  << "ProctrackType=proctrack/linuxproc\nTaskPlugin=task/none\n"
+                  << "SelectType=select/cons_tres\nSelectTypeParameters=CR_CPU\n"
+                  << "SlurmdParameters=config_overrides\nReturnToService=2\nMpiDefault=none\nMailProg=/bin/true\n"
+                  << "JobCompType=jobcomp/none\nAccountingStorageType=accounting_storage/none\n"
+                  << "StateSaveLocation=" << Directory << "/state\n"
+                  << "SlurmdSpoolDir=" << Directory << "/spool-%n\nTmpFS=" << Directory << "/tmp-%n\n"
+                  << "SlurmctldPidFile=" << Directory << "/slurmctld.pid\nSlurmdPidFile=" << Directory << "/slurmd-%n.pid\n"
+                  << "SlurmctldLogFile=" << Directory << "/slurmctld.log\nSlurmdLogFile=" << Directory << "/slurmd-%n.log\n"
+                  << Nodes << "PartitionName=all Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n";
+    return Configuration ? "" : "cannot write " + this->Configuration();
+  }
+
+  // Asks the controller for the nodes' states until all are idle.
+  std::string WaitForIdleNodes() const {
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(StartLimit);
+    std::string Seen;
+    while (std::chrono::steady_clock::now() < Deadline) {
+      ProgramRun States = RunProgram(OnLoginHost({"sinfo", "-h", "-N", "-o", "%T"}, {}), "", 20);
+      std::vector<std::string> Lines = SplitLines(States.Output);
+      int Idle = 0;
+      for (const std::string& State : Lines) Idle += State == "idle";
+      if (Idle == NodeCount) return "";
+      Seen = States.Output + States.Errors;
+      usleep(100000);
+    }
+    return "the nodes did not become idle within " + std::to_string(static_cast<int>(StartLimit)) +
+           " seconds; sinfo said: " + Seen;
+  }
+
+  const NetworkHosts& Machine;
+  std::string Directory;
+};
+
+// The preloaded clock that makes every run generate the same system.
+const std::vector<std::pair<std::string, std::string>> ClockEnvironment = {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY},
+                                                                           {"GAUSS_CLOCK", std::to_string(Seed)}};
+
+// The same system in every process; MPI between the hosts over TCP on their
+// eth0, since the libraries would otherwise see one machine and use shared
+// memory; Open MPI's launcher refuses root unless told.
+std::vector<std::string> RunEnvironment() {
+  const std::string Subnet = NetworkHosts::Subnet();
+  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(Seed),
+          "UCX_TLS=tcp,self", "UCX_NET_DEVICES=eth0",
+          "OMPI_MCA_pml=ob1", "OMPI_MCA_btl=self,vader,tcp",
+          "OMPI_MCA_btl_tcp_if_include=" + Subnet, "OMPI_MCA_oob_tcp_if_include=" + Subnet,
+          "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+}
+
+// This build's launcher inside an allocation, started on a host whose
+// network interface on the bridge is Interface. All hosts here share one
+// host name, so MPICH's launcher is told which address to give its proxies.
+std::vector<std::string> LauncherInAllocation(const std::string& Interface) {
+  std::vector<std::string> Command = {LauncherCommand().front()};
+  if (!IsOpenMpi) Command.insert(Command.end(), {"-iface", Interface});
+  for (const auto& [Name, Value] : ClockEnvironment) {
+    std::vector<std::string> Options = EnvironmentOptions(Name, Value);
+    Command.insert(Command.end(), Options.begin(), Options.end());
+  }
+  Command.insert(Command.end(), {"-n", std::to_string(ProcCount), STRIPEGAUSS});
+  return Command;
+}
+
+const std::vector<std::string> Allocation = {"-N", std::to_string(NodeCount), "-n", std::to_string(ProcCount)};
+
+// One way to start the run: its output, standard error and status.
+using Route = ProgramRun (*)(const SlurmCluster& Cluster, const std::string& Directory);
+
+// salloc on the login host; the launcher starts its proxies through srun.
+ProgramRun SallocThenLauncher(const SlurmCluster& Cluster, const std::string&) {
+  std::vector<std::string> Command = {"salloc", "-Q"};
+  Command.insert(Command.end(), Allocation.begin(), Allocation.end());
+  std::vector<std::string> Launcher = LauncherInAllocation("br0");
+  Command.insert(Command.end(), Launcher.begin(), Launcher.end());
+  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(Order) + "\n", HostedRunLimit);
+}
+
+// A job script, which runs on the first node with the order from a file.
+ProgramRun SbatchJobScript(const SlurmCluster& Cluster, const std::string& Directory) {
+  std::ofstream(Directory + "/order") << Order << "\n";
+  std::string Script = "#!/bin/sh\n#SBATCH --nodes=" + std::to_string(NodeCount) +
+                       "\n#SBATCH --ntasks=" + std::to_string(ProcCount) + "\n#SBATCH --output=" + Directory +
+                       "/job.out\n#SBATCH --error=" + Directory + "/job.err\n";
+  for (const std::string& Word : LauncherInAllocation("eth0")) Script += "'" + Word + "' ";
+  Script += "< " + Directory + "/order\n";
+  std::ofstream(Directory + "/job.sh") << Script;
+  ProgramRun Submitted =
+      RunProgram(Cluster.OnLoginHost({"sbatch", "--wait", Directory + "/job.sh"}, RunEnvironment()), "", HostedRunLimit);
+  ProgramRun Job = Submitted;
+  Job.Output = ReadFile(Directory + "/job.out");
+  Job.Errors = ReadFile(Directory + "/job.err") + (Submitted.ExitStatus == 0 ? "" : Submitted.Errors);
+  return Job;
+}
+
+// srun straight into the program: by default it hands its standard input to
+// every task; only the root reads it.
+ProgramRun SrunToEveryTask(const SlurmCluster& Cluster, const std::string&) {
+  std::vector<std::string> Command = {"srun", SrunMpi};
+  Command.insert(Command.end(), Allocation.begin(), Allocation.end());
+  Command.push_back(STRIPEGAUSS);
+  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(Order) + "\n", HostedRunLimit);
+}
+
+// srun with standard input for the root only, /dev/null for the others.
+ProgramRun SrunToTheRoot(const SlurmCluster& Cluster, const std::string&) {
+  std::vector<std::string> Command = {"srun", SrunMpi, "--input=0"};
+  Command.insert(Command.end(), Allocation.begin(), Allocation.end());
+  Command.push_back(STRIPEGAUSS);
+  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(Order) + "\n", HostedRunLimit);
+}
+
+struct RouteCase {
+  const char* Name;
+  Route Start;
+};
+
+const RouteCase Routes[] = {{"SallocThenLauncher", SallocThenLauncher},
+                            {"SbatchJobScript", SbatchJobScript},
+                            {"SrunToEveryTask", SrunToEveryTask},
+                            {"SrunToTheRoot", SrunToTheRoot}};
+
+// Root, namespaces and the Slurm packages, or why the test cannot run.
+std::string MissingPrerequisite(NetworkHosts& Machine) {
+  if (geteuid() != 0) return "network namespaces and Slurm's daemons need root";
+  std::string Program = MissingProgram({"munged", "slurmctld", "slurmd", "sinfo", "salloc", "sbatch", "srun"});
+  if (!Program.empty()) return Program + " is not installed (scripts/setup.sh installs Slurm and munge)";
+  std::string Problem = Machine.AddHub();
+  return Problem.empty() ? "" : "no network namespaces here: " + Problem;
+}
+
+// The same system's run on this machine alone.
+ProgramRun RunOnOneHost() {
+  return RunProgram(LaunchCommand(ProcCount, {STRIPEGAUSS}, ClockEnvironment), std::to_string(Order) + "\n", 60);
+}
+
+void PrintTo(const RouteCase& Case, std::ostream* pStream) { *pStream << Case.Name; }
+
+class SlurmRouteTest : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(SlurmRouteTest, PrintsWhatOneHostPrints) {
+  NetworkHosts Machine(NodeCount);
+  std::string Missing = MissingPrerequisite(Machine);
+  if (!Missing.empty()) GTEST_SKIP() << Missing;
+  ASSERT_EQ(Machine.Build(), "");
+  SlurmCluster Cluster(Machine);
+  std::string Problem = Cluster.Start();
+  ASSERT_EQ(Problem, "") << Cluster.Logs();
+
+  long SentBefore = Machine.SentBytes(0);
+  ProgramRun Hosted = GetParam().Start(Cluster, Machine.WorkDirectory());
+  long Sent = Machine.SentBytes(0) - SentBefore;
+  ExpectOutputOfOneHost(Hosted, RunOnOneHost(), HostedRunLimit);
+  EXPECT_EQ(Hosted.Errors, "");
+  // The root's node sent at least the stripe of the process on the other
+  // node, 40 rows.
+  EXPECT_GE(Sent, 8L * Order * (Order / ProcCount)) << "the stripes did not travel between the nodes";
+  if (HasFailure()) std::printf("%s", Cluster.Logs().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SlurmRouteTest, testing::ValuesIn(Routes),
+                         [](const testing::TestParamInfo<RouteCase>& Info) { return std::string(Info.param.Name); });
+
+// The process of this cluster's job with the given task number, -1 if none.
+pid_t FindTask(const std::string& Configuration, int Task) {
+  char Program[PATH_MAX];
+  if (realpath(STRIPEGAUSS, Program) == nullptr) return -1;
+  DIR* pProc = opendir("/proc");
+  if (pProc == nullptr) return -1;
+  pid_t Found = -1;
+  while (dirent* pEntry = readdir(pProc)) {
+    pid_t Process = atoi(pEntry->d_name);
+    char Executable[PATH_MAX];
+    ssize_t Length =
+        Process > 0 ? readlink(("/proc/" + std::to_string(Process) + "/exe").c_str(), Executable, sizeof Executable - 1)
+                    : -1;
+    if (Length <= 0) continue;
+    Executable[Length] = '\0';
+    if (std::string(Executable) == Program && EnvironmentValueOf(Process, "SLURM_CONF") == Configuration &&
+        EnvironmentValueOf(Process, "SLURM_PROCID") == std::to_string(Task))
+      Found = Process;
+  }
+  closedir(pProc);
+  return Found;
+}
+
+// srun --pty puts the root on the user's terminal and gives the other tasks
+// /dev/null: the root reads the order from the terminal and, once the
+// others have ended, waits for a key.
+TEST(SlurmTerminalTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
+  NetworkHosts Machine(NodeCount);
+  std::string Missing = MissingPrerequisite(Machine);
+  if (!Missing.empty()) GTEST_SKIP() << Missing;
+  ASSERT_EQ(Machine.Build(), "");
+  SlurmCluster Cluster(Machine);
+  std::string Problem = Cluster.Start();
+  ASSERT_EQ(Problem, "") << Cluster.Logs();
+
+  std::vector<std::string> Command = {"srun", SrunMpi, "--pty"};
+  Command.insert(Command.end(), Allocation.begin(), Allocation.end());
+  Command.push_back(STRIPEGAUSS);
+  // The terminal runner takes a path; env finds ip on the search path.
+  Command = Cluster.OnLoginHost(Command, RunEnvironment());
+  Command.insert(Command.begin(), "/usr/bin/env");
+  TerminalRun Run = StartOnTerminal(Command);
+  bool Prompted = Run.ReadUntil("vector: ", HostedRunLimit);
+  if (Prompted && write(Run.Master, "120\n", 4) != 4) Prompted = false;
+  bool Finished = Prompted && Run.ReadUntil("Time of execution:", HostedRunLimit);
+  if (Finished) {
+    Run.Output.erase(0, Run.Output.find("Time of execution:"));
+    Finished = Run.ReadUntil("\r\n", HostedRunLimit);
+  }
+  ASSERT_TRUE(Finished) << Run.Output.substr(Run.Output.size() > 2000 ? Run.Output.size() - 2000 : 0);
+
+  // The root reads its terminal (system call 0 on descriptor 0) while the
+  // others have ended.
+  std::string Call;
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < Deadline) {
+    Call = ReadFile("/proc/" + std::to_string(FindTask(Cluster.Configuration(), 0)) + "/syscall");
+    if (Call.rfind("0 0x0 ", 0) == 0 && FindTask(Cluster.Configuration(), 1) == -1 &&
+        FindTask(Cluster.Configuration(), 2) == -1)
+      break;
+    Run.ReadUntil("\x01", 0.05);
+  }
+  // The root reaches the wait only after MPI_Finalize, which may not end
+  // over UCX's TCP transport (see ExpectOutputOfOneHost); such a run has
+  // printed everything and is stopped here.
+  if (!IsOpenMpi && Call.rfind("0 0x0 ", 0) != 0 && FindTask(Cluster.Configuration(), 1) != -1) {
+    RecordProperty("HungInMpiFinalize", "yes");
+    std::printf("note: the run printed everything, then did not end MPI_Finalize (over TCP)\n");
+    Run.Close();
+    return;
+  }
+  EXPECT_EQ(Call.substr(0, 6), "0 0x0 ") << "the root is not waiting for a key";
+  EXPECT_EQ(FindTask(Cluster.Configuration(), 1), -1) << "task 1 did not end";
+  EXPECT_EQ(FindTask(Cluster.Configuration(), 2), -1) << "task 2 did not end";
+  if (write(Run.Master, "\n", 1) == 1) {
+    EXPECT_EQ(Run.Wait(HostedRunLimit), 0) << "the run did not end after the key";
+  }
+  Run.Close();
+  if (HasFailure()) std::printf("%s", Cluster.Logs().c_str());
+}
+
+}  // namespace
