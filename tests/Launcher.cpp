@@ -1,8 +1,12 @@
 #include "Launcher.h"
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+
+#include "ProgramRunner.h"
 
 const char MpiName[] = GAUSS_MPI;
 
@@ -51,4 +55,30 @@ std::vector<std::string> LaunchCommand(int ProcCount, const std::vector<std::str
   Command.insert(Command.end(), {"-n", std::to_string(ProcCount)});
   Command.insert(Command.end(), ProgramArguments.begin(), ProgramArguments.end());
   return Command;
+}
+
+std::vector<pid_t> RanksOf(pid_t Launcher, const std::string& Program, int ProcCount, double Seconds) {
+  char ProgramPath[PATH_MAX];
+  if (realpath(Program.c_str(), ProgramPath) == nullptr) return {};
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  do {
+    std::vector<pid_t> Ranks(ProcCount, -1);
+    int Found = 0;
+    for (pid_t Process : DescendantsOf(Launcher)) {
+      char Executable[PATH_MAX];
+      ssize_t Length = readlink(("/proc/" + std::to_string(Process) + "/exe").c_str(), Executable, sizeof Executable - 1);
+      if (Length <= 0) continue;
+      Executable[Length] = '\0';
+      std::string Rank = EnvironmentValueOf(Process, RankVariable());
+      if (strcmp(Executable, ProgramPath) != 0 || Rank.empty()) continue;
+      int Index = atoi(Rank.c_str());
+      if (Index >= 0 && Index < ProcCount && Ranks[Index] == -1) {
+        Ranks[Index] = Process;
+        Found++;
+      }
+    }
+    if (Found == ProcCount) return Ranks;
+    usleep(10000);
+  } while (std::chrono::steady_clock::now() < Deadline);
+  return {};
 }

@@ -384,7 +384,8 @@ TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
 
 TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
   TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
-  bool Prompted = Run.ReadUntil("vector: ", RunTimeLimit);
+  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, RunTimeLimit);
+  bool Prompted = !Ranks.empty() && Run.ReadUntil("vector: ", RunTimeLimit);
   if (Prompted && write(Run.Master, "3\n", 2) != 2) Prompted = false;
   bool Finished = Prompted && Run.ReadUntil("Time of execution:", RunTimeLimit);
   if (Finished) {
@@ -392,8 +393,9 @@ TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
     Finished = Run.ReadUntil("\r\n", RunTimeLimit);
   }
   EXPECT_TRUE(Finished) << Run.Output;
-  // A run that skipped the wait would be gone well within this pause.
-  EXPECT_EQ(Run.Wait(0.3), -1) << "the run ended before a key was pressed";
+  EXPECT_TRUE(Finished && Run.WaitUntilReading(Ranks[0], RunTimeLimit))
+      << "the root did not wait for a key" << (HasEnded(Run.Child) ? "; the launcher ended" : "")
+      << "; printed: " << Run.Output;
   if (write(Run.Master, "\n", 1) == 1) {
     EXPECT_EQ(Run.Wait(RunTimeLimit), 0) << "the run did not end after the key";
   }
