@@ -9,6 +9,7 @@
 #include "ProgramRunner.h"
 
 const char MpiName[] = GAUSS_MPI;
+const char LauncherPath[] = MPIEXEC;
 
 namespace {
 const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
@@ -28,7 +29,7 @@ const bool SanitizerOptionsSet =
 std::string RankVariable() { return IsOpenMpi ? "OMPI_COMM_WORLD_RANK" : "PMI_RANK"; }
 
 std::vector<std::string> LauncherCommand() {
-  std::vector<std::string> Command = {MPIEXEC};
+  std::vector<std::string> Command = {LauncherPath};
   if (IsOpenMpi) {
     // Open MPI refuses more processes than cores unless told, and refuses
     // root unless told; -q keeps its notices about a process that ended with

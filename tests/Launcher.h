@@ -9,6 +9,9 @@
 // This build's MPI implementation: "mpich" or "openmpi".
 extern const char MpiName[];
 
+// The path of the implementation's own launcher.
+extern const char LauncherPath[];
+
 // The environment variable in which the launcher tells each process its rank.
 std::string RankVariable();
 

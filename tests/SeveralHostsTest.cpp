@@ -1,8 +1,8 @@
 // stripegauss on three hosts made on this machine: network namespaces with
-// addresses of their own on one bridge, the processes started by MPICH's
-// launcher from a host file through its rsh launcher, here a script that
-// enters the namespace named by the address instead of logging in. The run
-// must print what a run of the same system on one host prints.
+// addresses of their own on one bridge, the processes started by Open MPI's
+// launcher from a host file through its rsh agent, here a script that enters
+// the namespace named by the address instead of logging in. The run must end
+// by itself and print what a run of the same system on one host prints.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -21,7 +21,7 @@ namespace {
 
 constexpr int Order = 120;
 constexpr long Seed = 4242;  // a nonsingular system of order 120
-constexpr double HostedRunLimit = 20;  // seconds; the run itself takes one or two
+constexpr double HostedRunLimit = 30;  // seconds; the run itself takes one or two
 const char* const HostNames[] = {"a", "b", "c"};
 
 // Runs a set-up command; "" on success, else what it said.
@@ -83,7 +83,7 @@ class Hosts {
         if (Problem.empty()) Problem = RunCommand(Command);
       }
       Script += "  " + Address(i) + ") exec ip netns exec " + Host + " sh -c \"$*\" ;;\n";
-      HostList += Address(i) + ":1\n";
+      HostList += Address(i) + " slots=1\n";
     }
     Script += "esac\necho \"no host $host\" >&2\nexit 1\n";
     if (!Problem.empty()) return Problem;
@@ -126,42 +126,38 @@ TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
   Problem = Machine.Build();
   ASSERT_EQ(Problem, "");
 
-  // The launcher runs on the first host and starts the others' proxies
-  // through the script; -iface makes it give them its address on the
-  // bridge. UCX would see that the hosts share one machine and use shared
-  // memory between them: TCP on eth0 it must be.
-  const std::vector<std::pair<std::string, std::string>> Environment = {
-      {"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(Seed)},
-      {"UCX_TLS", "tcp,self"},           {"UCX_NET_DEVICES", "eth0"}};
-  std::vector<std::string> Command = LaunchCommand(3, {STRIPEGAUSS}, Environment);
-  Command.insert(Command.begin() + 1, {"-f", Machine.HostFile(), "-launcher", "rsh", "-launcher-exec",
-                                       Machine.LauncherScript(), "-iface", "eth0"});
-  Command.insert(Command.begin(), {"ip", "netns", "exec", Machine.HostNamespace(0)});
+  // The launcher runs on the first host and starts the others' daemons
+  // through the script. Open MPI's own TCP transport on eth0 carries the
+  // messages; the daemons do not share their view of the hardware through
+  // files at fixed addresses, which breaks when several run on one machine.
+  std::vector<std::string> Command = {"ip", "netns", "exec", Machine.HostNamespace(0), LauncherPath,
+                                      "--allow-run-as-root", "-q", "--hostfile", Machine.HostFile(),
+                                      "--mca", "plm_rsh_agent", Machine.LauncherScript(),
+                                      "--mca", "pml", "ob1", "--mca", "btl", "tcp,self",
+                                      "--mca", "btl_tcp_if_include", "eth0", "--mca", "oob_tcp_if_include", "eth0",
+                                      "--mca", "rtc_hwloc_vmhole", "none"};
+  const std::vector<std::pair<std::string, std::string>> Environment = {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY},
+                                                                        {"GAUSS_CLOCK", std::to_string(Seed)}};
+  for (const auto& Entry : Environment) {
+    std::vector<std::string> Options = EnvironmentOptions(Entry.first, Entry.second);
+    Command.insert(Command.end(), Options.begin(), Options.end());
+  }
+  Command.insert(Command.end(), {"-n", "3", STRIPEGAUSS});
   long SentBefore = Machine.SentBytes(0);
   ProgramRun Hosted = RunProgram(Command, std::to_string(Order) + "\n", HostedRunLimit);
   long Sent = Machine.SentBytes(0) - SentBefore;
 
-  ProgramRun Local = RunProgram(LaunchCommand(3, {STRIPEGAUSS}, {Environment[0], Environment[1]}),
-                                std::to_string(Order) + "\n", 60);
+  ProgramRun Local = RunProgram(LaunchCommand(3, {STRIPEGAUSS}, Environment), std::to_string(Order) + "\n", 60);
   ASSERT_EQ(Local.ExitStatus, 0) << Local.Errors;
   ASSERT_NE(Local.Output.find(" Result Vector: "), std::string::npos);
 
-  // MPICH 4.0 over UCX's TCP transport may not finish MPI_Finalize: one
-  // process completes its disconnects and waits in the launcher's barrier,
-  // while the others wait in their disconnects for that process's answer
-  // (seen in most runs on 2 cores, rarely with cores to spare). The run has
-  // printed everything by then; such a run counts if its output is whole.
   size_t TimeLine = Hosted.Output.find(" Time of execution: ");
   bool Whole = TimeLine != std::string::npos && Hosted.Output.find('\n', TimeLine) != std::string::npos;
-  if (Hosted.TimedOut && Whole) {
-    RecordProperty("HungInMpiFinalize", "yes");
-    std::printf("note: the run printed everything, then did not end within %.0f seconds (MPI_Finalize over TCP)\n",
-                HostedRunLimit);
-  } else {
-    ASSERT_FALSE(Hosted.TimedOut) << "standard error: " << Hosted.Errors << "\nend of standard output: "
-                                  << Hosted.Output.substr(Hosted.Output.size() > 1000 ? Hosted.Output.size() - 1000 : 0);
-    EXPECT_EQ(Hosted.ExitStatus, 0) << Hosted.Errors;
-  }
+  ASSERT_FALSE(Hosted.TimedOut) << "the run did not end within " << HostedRunLimit << " seconds"
+                                << (Whole ? ", after it had printed everything" : "") << "; standard error: "
+                                << Hosted.Errors << "\nend of standard output: "
+                                << Hosted.Output.substr(Hosted.Output.size() > 1000 ? Hosted.Output.size() - 1000 : 0);
+  EXPECT_EQ(Hosted.ExitStatus, 0) << Hosted.Errors;
   EXPECT_EQ(Hosted.Errors, "");
   ASSERT_NE(Hosted.Output.find(" Result Vector: "), std::string::npos) << Hosted.Output.substr(0, 2000);
   std::vector<std::string> HostedLines = SplitLines(UpToTheTime(Hosted.Output));
