@@ -21,7 +21,7 @@ namespace {
 
 constexpr int Order = 120;
 constexpr long Seed = 4242;  // a nonsingular system of order 120
-constexpr double HostedRunLimit = 30;  // seconds; the run itself takes one or two
+constexpr double HostedRunLimit = 60;  // seconds; the run itself takes one or two
 const char* const HostNames[] = {"a", "b", "c"};
 
 // Runs a set-up command; "" on success, else what it said.

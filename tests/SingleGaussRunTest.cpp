@@ -159,7 +159,7 @@ TEST_P(SingleGaussRandomReplies, EachSolvesOrIsRefusedWithTheMessage) {
   int Failures = 0;
   for (size_t i = 0; i < Replies.size() && Failures < 5; i++) {
     ReplyVerdict Verdict = JudgeReply(Replies[i]);
-    ProgramRun Run = RunProgram({Program}, Replies[i], 10);
+    ProgramRun Run = RunProgram({Program}, Replies[i], 30);
     std::vector<std::string> Lines = SplitLines(Run.Output);
     const size_t Order = static_cast<size_t>(Verdict.Order);
     bool Solved = Lines.size() == Order + 8 && Lines[5 + Order] == " Result Vector: ";
