@@ -34,8 +34,11 @@ std::vector<std::string> LauncherCommand() {
     // Open MPI refuses more processes than cores unless told, and refuses
     // root unless told; -q keeps its notices about a process that ended with
     // a non-zero status off standard error, where MPICH's launcher prints
-    // none; shared memory alone carries a run on one host.
-    Command.insert(Command.end(), {"--oversubscribe", "-q", "--mca", "pml", "ob1", "--mca", "btl", "self,vader"});
+    // none; shared memory alone carries a run on one host. A process that
+    // waits for another gives up its core: on a busy machine, spinning
+    // slowed a run of order 150 on 5 processes from 1 second to 20 and more.
+    Command.insert(Command.end(), {"--oversubscribe", "-q", "--mca", "pml", "ob1", "--mca", "btl", "self,vader",
+                                   "--mca", "mpi_yield_when_idle", "1"});
     if (geteuid() == 0) Command.push_back("--allow-run-as-root");
   }
   return Command;

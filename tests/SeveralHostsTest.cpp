@@ -135,7 +135,7 @@ TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
                                       "--mca", "plm_rsh_agent", Machine.LauncherScript(),
                                       "--mca", "pml", "ob1", "--mca", "btl", "tcp,self",
                                       "--mca", "btl_tcp_if_include", "eth0", "--mca", "oob_tcp_if_include", "eth0",
-                                      "--mca", "rtc_hwloc_vmhole", "none"};
+                                      "--mca", "rtc_hwloc_vmhole", "none", "--mca", "mpi_yield_when_idle", "1"};
   const std::vector<std::pair<std::string, std::string>> Environment = {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY},
                                                                         {"GAUSS_CLOCK", std::to_string(Seed)}};
   for (const auto& Entry : Environment) {

@@ -234,6 +234,7 @@ TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) {
   ASSERT_NE(SerialSolution, "(no solution)");
   for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
     ProgramRun Parallel = RunUnderLauncher(STRIPEGAUSS, ProcCount, std::to_string(Size) + "\n", Seed);
+    ASSERT_FALSE(Parallel.TimedOut) << "on " << ProcCount << " processes, printed: " << Parallel.Output.substr(0, 300);
     ASSERT_EQ(Parallel.ExitStatus, 0) << Parallel.Errors;
     EXPECT_EQ(SolutionLine(Parallel.Output), SerialSolution) << "on " << ProcCount << " processes";
   }
