@@ -82,7 +82,11 @@ class Hosts {
                {"ip", "-n", Host, "link", "set", "lo", "up"}}) {
         if (Problem.empty()) Problem = RunCommand(Command);
       }
-      Script += "  " + Address(i) + ") exec ip netns exec " + Host + " sh -c \"$*\" ;;\n";
+      // Each host has a temporary directory of its own, as separate machines
+      // do: the daemons keep files there whose names are the same on each.
+      if (mkdir(TemporaryDirectory(i).c_str(), 0700) != 0) return "cannot make " + TemporaryDirectory(i);
+      Script += "  " + Address(i) + ") exec ip netns exec " + Host + " env TMPDIR=" + TemporaryDirectory(i) +
+                " sh -c \"$*\" ;;\n";
       HostList += Address(i) + " slots=1\n";
     }
     Script += "esac\necho \"no host $host\" >&2\nexit 1\n";
@@ -95,6 +99,7 @@ class Hosts {
 
   std::string HostNamespace(int i) const { return Prefix + HostNames[i]; }
   static std::string Address(int i) { return "10.77.0." + std::to_string(i + 1); }
+  std::string TemporaryDirectory(int i) const { return WorkDirectory + "/tmp-" + HostNames[i]; }
   std::string LauncherScript() const { return WorkDirectory + "/enter-host"; }
   std::string HostFile() const { return WorkDirectory + "/hosts"; }
 
@@ -130,7 +135,8 @@ TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
   // through the script. Open MPI's own TCP transport on eth0 carries the
   // messages; the daemons do not share their view of the hardware through
   // files at fixed addresses, which breaks when several run on one machine.
-  std::vector<std::string> Command = {"ip", "netns", "exec", Machine.HostNamespace(0), LauncherPath,
+  std::vector<std::string> Command = {"ip", "netns", "exec", Machine.HostNamespace(0),
+                                      "env", "TMPDIR=" + Machine.TemporaryDirectory(0), LauncherPath,
                                       "--allow-run-as-root", "-q", "--hostfile", Machine.HostFile(),
                                       "--mca", "plm_rsh_agent", Machine.LauncherScript(),
                                       "--mca", "pml", "ob1", "--mca", "btl", "tcp,self",
