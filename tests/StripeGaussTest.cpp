@@ -303,20 +303,21 @@ TEST_P(RandomReplyTest, EachSolvesOrIsRefusedOnEveryProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, RandomReplyTest, testing::Range(0, ReplyShards));
 
-// Rank 2 runs in an address space of 150 MB, too small for its stripe of an
-// order-8000 system (2667 rows, 170 MB); the others allocate theirs, learn of
-// the failure and stop with it.
+// Rank 2 runs in an address space of 300 MB, too small for its stripe of an
+// order-12000 system (4000 rows, 384 MB) but with room for the MPI library's
+// own threads (Open MPI's crashed now and then in 150 MB); the others
+// allocate theirs, learn of the failure and stop with it.
 TEST(AllocationFailureTest, OneRankWithoutMemoryStopsEveryProcessWithStatus1) {
 #ifdef GAUSS_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
 #endif
   std::vector<std::string> Command = LaunchCommand(2, {STRIPEGAUSS});
-  Command.insert(Command.end(), {":", "-n", "1", "prlimit", "--as=150000000", STRIPEGAUSS});
-  ProgramRun Run = RunProgram(Command, "8000\n", RunTimeLimit);
+  Command.insert(Command.end(), {":", "-n", "1", "prlimit", "--as=300000000", STRIPEGAUSS});
+  ProgramRun Run = RunProgram(Command, "12000\n", RunTimeLimit);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_EQ(Run.Errors,
-            "Error: the memory for a system of size 8000 could not be allocated; choose a smaller size.\n");
+            "Error: the memory for a system of size 12000 could not be allocated; choose a smaller size.\n");
   EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
 }
 
