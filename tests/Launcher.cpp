@@ -1,10 +1,15 @@
 #include "Launcher.h"
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
+#include "ProgramRunner.h"
+
 const char MpiName[] = GAUSS_MPI;
+const char LauncherPath[] = MPIEXEC;
 
 namespace {
 const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
@@ -24,13 +29,16 @@ const bool SanitizerOptionsSet =
 std::string RankVariable() { return IsOpenMpi ? "OMPI_COMM_WORLD_RANK" : "PMI_RANK"; }
 
 std::vector<std::string> LauncherCommand() {
-  std::vector<std::string> Command = {MPIEXEC};
+  std::vector<std::string> Command = {LauncherPath};
   if (IsOpenMpi) {
     // Open MPI refuses more processes than cores unless told, and refuses
     // root unless told; -q keeps its notices about a process that ended with
     // a non-zero status off standard error, where MPICH's launcher prints
-    // none; shared memory alone carries a run on one host.
-    Command.insert(Command.end(), {"--oversubscribe", "-q", "--mca", "pml", "ob1", "--mca", "btl", "self,vader"});
+    // none; shared memory alone carries a run on one host. A process that
+    // waits for another gives up its core: on a busy machine, spinning
+    // slowed a run of order 150 on 5 processes from 1 second to 20 and more.
+    Command.insert(Command.end(), {"--oversubscribe", "-q", "--mca", "pml", "ob1", "--mca", "btl", "self,vader",
+                                   "--mca", "mpi_yield_when_idle", "1"});
     if (geteuid() == 0) Command.push_back("--allow-run-as-root");
   }
   return Command;
@@ -51,4 +59,30 @@ std::vector<std::string> LaunchCommand(int ProcCount, const std::vector<std::str
   Command.insert(Command.end(), {"-n", std::to_string(ProcCount)});
   Command.insert(Command.end(), ProgramArguments.begin(), ProgramArguments.end());
   return Command;
+}
+
+std::vector<pid_t> RanksOf(pid_t Launcher, const std::string& Program, int ProcCount, double Seconds) {
+  char ProgramPath[PATH_MAX];
+  if (realpath(Program.c_str(), ProgramPath) == nullptr) return {};
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  do {
+    std::vector<pid_t> Ranks(ProcCount, -1);
+    int Found = 0;
+    for (pid_t Process : DescendantsOf(Launcher)) {
+      char Executable[PATH_MAX];
+      ssize_t Length = readlink(("/proc/" + std::to_string(Process) + "/exe").c_str(), Executable, sizeof Executable - 1);
+      if (Length <= 0) continue;
+      Executable[Length] = '\0';
+      std::string Rank = EnvironmentValueOf(Process, RankVariable());
+      if (strcmp(Executable, ProgramPath) != 0 || Rank.empty()) continue;
+      int Index = atoi(Rank.c_str());
+      if (Index >= 0 && Index < ProcCount && Ranks[Index] == -1) {
+        Ranks[Index] = Process;
+        Found++;
+      }
+    }
+    if (Found == ProcCount) return Ranks;
+    usleep(10000);
+  } while (std::chrono::steady_clock::now() < Deadline);
+  return {};
 }

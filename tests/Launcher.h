@@ -2,11 +2,15 @@
 #define GAUSS_LAUNCHER_H
 
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
 // This build's MPI implementation: "mpich" or "openmpi".
 extern const char MpiName[];
+
+// The path of the implementation's own launcher.
+extern const char LauncherPath[];
 
 // The environment variable in which the launcher tells each process its rank.
 std::string RankVariable();
@@ -22,5 +26,9 @@ std::vector<std::string> EnvironmentOptions(const std::string& Name, const std::
 // Environment ({name, value} pairs) set in each.
 std::vector<std::string> LaunchCommand(int ProcCount, const std::vector<std::string>& ProgramArguments,
                                        const std::vector<std::pair<std::string, std::string>>& Environment = {});
+
+// The processes of Program below Launcher, by rank, once all ProcCount have
+// started; empty if they do not within Seconds.
+std::vector<pid_t> RanksOf(pid_t Launcher, const std::string& Program, int ProcCount, double Seconds);
 
 #endif

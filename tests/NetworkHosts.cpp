@@ -85,22 +85,13 @@ void ExpectOutputOfOneHost(const ProgramRun& Hosted, const ProgramRun& Local, do
   ASSERT_EQ(Local.ExitStatus, 0) << Local.Errors;
   ASSERT_NE(Local.Output.find(" Result Vector: "), std::string::npos);
 
-  // MPICH 4.0 over UCX's TCP transport may not finish MPI_Finalize: one
-  // process completes its disconnects and waits in the launcher's barrier,
-  // while the others wait in their disconnects for that process's answer
-  // (seen in most runs on 2 cores, rarely with cores to spare). The run has
-  // printed everything by then; such a run counts if its output is whole.
   size_t TimeLine = Hosted.Output.find(" Time of execution: ");
   bool Whole = TimeLine != std::string::npos && Hosted.Output.find('\n', TimeLine) != std::string::npos;
-  if (Hosted.TimedOut && Whole && strcmp(MpiName, "mpich") == 0) {
-    testing::Test::RecordProperty("HungInMpiFinalize", "yes");
-    std::printf("note: the run printed everything, then did not end within %.0f seconds (MPI_Finalize over TCP)\n",
-                Limit);
-  } else {
-    ASSERT_FALSE(Hosted.TimedOut) << "standard error: " << Hosted.Errors << "\nend of standard output: "
-                                  << Hosted.Output.substr(Hosted.Output.size() > 1000 ? Hosted.Output.size() - 1000 : 0);
-    EXPECT_EQ(Hosted.ExitStatus, 0) << Hosted.Errors;
-  }
+  ASSERT_FALSE(Hosted.TimedOut) << "the run did not end within " << Limit << " seconds"
+                                << (Whole ? ", after it had printed everything" : "") << "; standard error: "
+                                << Hosted.Errors << "\nend of standard output: "
+                                << Hosted.Output.substr(Hosted.Output.size() > 1000 ? Hosted.Output.size() - 1000 : 0);
+  EXPECT_EQ(Hosted.ExitStatus, 0) << Hosted.Errors;
   ASSERT_NE(Hosted.Output.find(" Result Vector: "), std::string::npos) << Hosted.Output.substr(0, 2000);
   std::vector<std::string> HostedLines = SplitLines(UpToTheTime(Hosted.Output));
   std::vector<std::string> LocalLines = SplitLines(UpToTheTime(Local.Output));

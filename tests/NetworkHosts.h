@@ -48,8 +48,9 @@ class NetworkHosts {
 // Runs a set-up command; "" on success, else the command and what it said.
 std::string RunCommand(const std::vector<std::string>& Arguments, double TimeoutSeconds = 30);
 
-// Checks that a run on several hosts printed what the run of the same system
-// on one host did, up to the time figure, and ended well within Limit seconds.
+// Checks that a run on several hosts ended by itself within Limit seconds
+// and printed what the run of the same system on one host did, up to the
+// time figure.
 void ExpectOutputOfOneHost(const ProgramRun& Hosted, const ProgramRun& Local, double Limit);
 
 #endif

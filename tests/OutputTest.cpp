@@ -1,7 +1,10 @@
 // OutputMatrix and OutputVector: their exact text, their order with printf,
 // the write calls that carry it (whole lines, nothing left behind), and the
 // first failed write kept with its cause.
+#include <atomic>
+#include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +26,8 @@ namespace {
 bool Recording = false;
 std::vector<std::string> Writes;
 int FailedWrites = 0;  // to standard output, recording or not
+// Set once a write to standard output has found no room.
+std::atomic<bool> FoundFull(false);
 }  // namespace
 
 // Takes the place of the C library's write in this program, so that the tests
@@ -31,6 +36,7 @@ int FailedWrites = 0;  // to standard output, recording or not
 extern "C" ssize_t write(int Fd, const void* pData, size_t Count) {
   ssize_t Written = syscall(SYS_write, Fd, pData, Count);
   if (Fd == STDOUT_FILENO && Written < 0) FailedWrites++;
+  if (Fd == STDOUT_FILENO && Written < 0 && errno == EAGAIN) FoundFull = true;
   if (Recording && Fd == STDOUT_FILENO && Written > 0)
     Writes.emplace_back(static_cast<const char*>(pData), static_cast<size_t>(Written));
   return Written;
@@ -171,21 +177,24 @@ TEST(OutputVector, WritesItsLineAtOnce) {
 }
 
 TEST(OutputMatrix, WaitsForRoomOnANonBlockingPipe) {
-  // A reader slower than the writer fills the pipe; no text may be dropped.
+  // The reader starts only once the writer has found the pipe full; no text
+  // may be dropped.
   const int RowCount = 2000, ColCount = 200;
   std::vector<double> Matrix(static_cast<size_t>(RowCount) * ColCount);
   for (size_t k = 0; k < Matrix.size(); k++) Matrix[k] = static_cast<double>(k % 32768) / 1000.0 - 10.0;
   int Pipe[2];
   ASSERT_EQ(pipe(Pipe), 0);
   fcntl(Pipe[1], F_SETFL, O_NONBLOCK);
+  FoundFull = false;
+  bool Filled = false;
   std::string Received;
   std::thread Reader([&] {
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!FoundFull && std::chrono::steady_clock::now() < Deadline) usleep(1000);
+    Filled = FoundFull;
     char Block[4096];
     ssize_t Count;
-    while ((Count = read(Pipe[0], Block, sizeof Block)) > 0) {
-      Received.append(Block, static_cast<size_t>(Count));
-      usleep(50);
-    }
+    while ((Count = read(Pipe[0], Block, sizeof Block)) > 0) Received.append(Block, static_cast<size_t>(Count));
   });
   fflush(stdout);
   int SavedStdout = dup(STDOUT_FILENO);
@@ -196,6 +205,7 @@ TEST(OutputMatrix, WaitsForRoomOnANonBlockingPipe) {
   close(SavedStdout);
   Reader.join();
   close(Pipe[0]);
+  EXPECT_TRUE(Filled) << "no write found the pipe full within 30 seconds";
   EXPECT_TRUE(Received == PrintedMatrix(Matrix, RowCount, ColCount)) << Received.size() << " bytes received";
 }
 

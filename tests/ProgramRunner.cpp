@@ -7,15 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <map>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-StartedProgram StartProgram(const std::vector<std::string>& Arguments, const std::string& Input,
-                            const std::vector<std::string>& Environment) {
+StartedProgram StartProgram(const std::vector<std::string>& Arguments, const std::vector<std::string>& Environment) {
   int InPipe[2], OutPipe[2], ErrPipe[2];
   if (pipe(InPipe) != 0 || pipe(OutPipe) != 0 || pipe(ErrPipe) != 0) abort();
   pid_t Child = fork();
@@ -37,13 +36,20 @@ StartedProgram StartProgram(const std::vector<std::string>& Arguments, const std
   close(OutPipe[1]);
   close(ErrPipe[1]);
   signal(SIGPIPE, SIG_IGN);
-  if (!Input.empty() && write(InPipe[1], Input.data(), Input.size()) < 0) {
-  }
-  close(InPipe[1]);
-  return {Child, OutPipe[0], ErrPipe[0]};
+  return {Child, InPipe[1], OutPipe[0], ErrPipe[0]};
 }
 
-ProgramRun FinishProgram(const StartedProgram& Started, double TimeoutSeconds) {
+void SendInput(StartedProgram& Started, const std::string& Input) {
+  if (Started.InputPipe < 0) return;
+  // A program that stops reading early leaves the rest unsent.
+  if (!Input.empty() && write(Started.InputPipe, Input.data(), Input.size()) < 0) {
+  }
+  close(Started.InputPipe);
+  Started.InputPipe = -1;
+}
+
+ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds) {
+  SendInput(Started, "");
   const pid_t Child = Started.Child;
   ProgramRun Run;
   auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds);
@@ -95,7 +101,8 @@ ProgramRun FinishProgram(const StartedProgram& Started, double TimeoutSeconds) {
 
 ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input, double TimeoutSeconds,
                       const std::vector<std::string>& Environment) {
-  StartedProgram Started = StartProgram(Arguments, Input, Environment);
+  StartedProgram Started = StartProgram(Arguments, Environment);
+  SendInput(Started, Input);
   ProgramRun Run = FinishProgram(Started, TimeoutSeconds);
   // Nothing of the run may outlive it.
   kill(-Started.Child, SIGKILL);
@@ -110,11 +117,24 @@ std::vector<std::string> IntoHead(int Lines, const std::vector<std::string>& Arg
 }
 
 namespace {
+// The text of /proc/<Process>/<Name>. False if it cannot be read: the
+// process is gone, or ends while it is read.
+bool ReadProcessFile(pid_t Process, const char* pName, std::string* pText) {
+  int Fd = open(("/proc/" + std::to_string(Process) + "/" + pName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return false;
+  pText->clear();
+  char Buffer[4096];
+  ssize_t Count;
+  while ((Count = read(Fd, Buffer, sizeof Buffer)) > 0) pText->append(Buffer, static_cast<size_t>(Count));
+  close(Fd);
+  return Count == 0;
+}
+
 // Fields of /proc/<Process>/stat after the command name: state first, then
 // the parent's id. False if the process is gone.
 bool ReadProcessState(pid_t Process, char* pState, pid_t* pParent) {
-  std::ifstream Stat("/proc/" + std::to_string(Process) + "/stat");
-  std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+  std::string Text;
+  if (!ReadProcessFile(Process, "stat", &Text)) return false;
   // The command name, in parentheses, may itself hold blanks and parentheses.
   size_t NameEnd = Text.rfind(')');
   if (NameEnd == std::string::npos) return false;
@@ -159,11 +179,36 @@ bool HasEnded(pid_t Process) {
 }
 
 std::string EnvironmentValueOf(pid_t Process, const std::string& Name) {
-  std::ifstream Environ("/proc/" + std::to_string(Process) + "/environ");
-  std::string Entry;
-  while (std::getline(Environ, Entry, '\0'))
-    if (Entry.compare(0, Name.size() + 1, Name + "=") == 0) return Entry.substr(Name.size() + 1);
+  std::string Environment;
+  if (!ReadProcessFile(Process, "environ", &Environment)) return "";
+  const std::string Prefix = Name + "=";
+  for (size_t Start = 0; Start < Environment.size();) {
+    size_t End = Environment.find('\0', Start);
+    if (End == std::string::npos) End = Environment.size();
+    if (Environment.compare(Start, Prefix.size(), Prefix) == 0)
+      return Environment.substr(Start + Prefix.size(), End - Start - Prefix.size());
+    Start = End + 1;
+  }
   return "";
+}
+
+long AnonymousBytesOf(pid_t Process) {
+  std::string Status;
+  if (!ReadProcessFile(Process, "status", &Status)) return 0;
+  const char Field[] = "\nRssAnon:";
+  size_t Line = Status.find(Field);
+  return Line == std::string::npos ? 0 : 1024 * atol(Status.c_str() + Line + strlen(Field));
+}
+
+bool IsBlockedReading(pid_t Process, int Fd) {
+  // "running", or the number of the system call it is blocked in and its
+  // arguments.
+  std::string Call;
+  if (!ReadProcessFile(Process, "syscall", &Call)) return false;
+  long Number = -1;
+  unsigned long First = 0;
+  return sscanf(Call.c_str(), "%ld %lx", &Number, &First) == 2 && Number == SYS_read &&
+         First == static_cast<unsigned long>(Fd);
 }
 
 std::vector<std::string> SplitLines(const std::string& Text) {

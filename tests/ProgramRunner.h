@@ -14,24 +14,30 @@ struct ProgramRun {
   bool TimedOut = false;    // killed after the time limit
 };
 
-// A child started by StartProgram: its process id (also its process group)
-// and the reading ends of its standard output and error.
+// A child started by StartProgram: its process id (also its process group),
+// the writing end of its standard input (-1 once closed) and the reading
+// ends of its standard output and error.
 struct StartedProgram {
   pid_t Child = -1;
+  int InputPipe = -1;
   int OutputPipe = -1;
   int ErrorPipe = -1;
 };
 
 // Starts Arguments[0] with the given arguments in a process group of its
-// own, Input on a pipe as standard input (closed afterwards), and extra
-// "NAME=value" entries in its environment.
-StartedProgram StartProgram(const std::vector<std::string>& Arguments, const std::string& Input,
+// own, a pipe as standard input, and extra "NAME=value" entries in its
+// environment.
+StartedProgram StartProgram(const std::vector<std::string>& Arguments,
                             const std::vector<std::string>& Environment = {});
 
-// Collects the output of a started program until it has ended. A run that
-// outlives TimeoutSeconds is killed, its whole process group with it; what
-// is left of the group after a run that ended in time is the caller's.
-ProgramRun FinishProgram(const StartedProgram& Started, double TimeoutSeconds);
+// Writes Input to the program's standard input and closes it.
+void SendInput(StartedProgram& Started, const std::string& Input);
+
+// Collects the output of a started program until it has ended; its input
+// is closed first, if it is still open. A run that outlives TimeoutSeconds
+// is killed, its whole process group with it; what is left of the group
+// after a run that ended in time is the caller's.
+ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds);
 
 // StartProgram, then FinishProgram; then ends whatever is left of the group.
 ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input,
@@ -48,8 +54,16 @@ std::vector<pid_t> DescendantsOf(pid_t Parent);
 // True when Process has ended: it is gone, or a zombie that no one reaps.
 bool HasEnded(pid_t Process);
 
-// The value of Name in the environment of a running Process, or "" if unset.
+// The value of Name in the environment of a running Process, or "" if unset
+// or if the process is gone.
 std::string EnvironmentValueOf(pid_t Process, const std::string& Name);
+
+// The anonymous memory (heap, not files or shared memory) that Process has
+// in use, in bytes; 0 if it is gone.
+long AnonymousBytesOf(pid_t Process);
+
+// True when Process is blocked in a read of its file descriptor Fd.
+bool IsBlockedReading(pid_t Process, int Fd);
 
 // Splits Text at its newlines; a last line without newline is kept.
 std::vector<std::string> SplitLines(const std::string& Text);

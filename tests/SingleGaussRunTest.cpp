@@ -198,7 +198,7 @@ TEST_P(SingleGaussRandomReplies, EachSolvesOrIsRefusedWithTheMessage) {
   int Failures = 0;
   for (size_t i = 0; i < Replies.size() && Failures < 5; i++) {
     ReplyVerdict Verdict = JudgeReply(Replies[i]);
-    ProgramRun Run = RunProgram({Program}, Replies[i], 10);
+    ProgramRun Run = RunProgram({Program}, Replies[i], 30);
     std::vector<std::string> Lines = SplitLines(Run.Output);
     const size_t Order = static_cast<size_t>(Verdict.Order);
     bool Solved = Lines.size() == Order + 8 && Lines[5 + Order] == " Result Vector: ";
@@ -247,17 +247,23 @@ TEST_P(SingleGaussBrokenOutput, EndsWithStatus3AndNamesTheCause) {
 INSTANTIATE_TEST_SUITE_P(Cases, SingleGaussBrokenOutput, testing::ValuesIn(BrokenOutputs),
                          [](const testing::TestParamInfo<BrokenOutput>& Info) { return Info.param.pName; });
 
+// The bound of each wait on the terminal, in seconds: what it waits for
+// comes within a fraction of a second on an idle machine.
+constexpr double WaitLimit = 30;
+
 TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
   TerminalRun Run = StartOnTerminal({Program});
-  ASSERT_TRUE(Run.ReadUntil("Enter size: ", 10)) << Run.Output;
+  ASSERT_TRUE(Run.ReadUntil("Enter size: ", WaitLimit)) << Run.Output;
   ASSERT_EQ(write(Run.Master, "2\n", 2), 2);
-  ASSERT_TRUE(Run.ReadUntil(" Time: ", 10)) << Run.Output;
-  ASSERT_TRUE(Run.ReadUntil("\r\n", 10));
-  EXPECT_EQ(Run.Wait(0.5), -1) << "ended before a key was pressed";
+  ASSERT_TRUE(Run.ReadUntil(" Time: ", WaitLimit)) << Run.Output;
+  ASSERT_TRUE(Run.ReadUntil("\r\n", WaitLimit)) << Run.Output;
+  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, WaitLimit)) << "did not wait for a key"
+                                                          << (HasEnded(Run.Child) ? " but ended" : "")
+                                                          << "; printed: " << Run.Output;
   EXPECT_FALSE(IsCookedWithEcho(Run.Slave)) << "waits in key mode";
   size_t Printed = Run.Output.size();
   ASSERT_EQ(write(Run.Master, "q", 1), 1);
-  EXPECT_EQ(Run.Wait(10), 0);
+  EXPECT_EQ(Run.Wait(WaitLimit), 0);
   EXPECT_EQ(Run.Output.substr(Printed).find('q'), std::string::npos) << "the key was echoed";
   EXPECT_TRUE(IsCookedWithEcho(Run.Slave));
   Run.Close();
@@ -306,12 +312,14 @@ class SingleGaussInterrupt : public testing::TestWithParam<InterruptCase> {};
 TEST_P(SingleGaussInterrupt, CtrlCEndsTheRunAndLeavesTheModeCooked) {
   const InterruptCase& Case = GetParam();
   TerminalRun Run = StartOnTerminal({Program});
-  ASSERT_TRUE(Run.ReadUntil("Enter size: ", 10));
+  ASSERT_TRUE(Run.ReadUntil("Enter size: ", WaitLimit)) << Run.Output;
   ASSERT_EQ(write(Run.Master, Case.Reply.data(), Case.Reply.size()), static_cast<ssize_t>(Case.Reply.size()));
-  ASSERT_TRUE(Run.ReadUntil(Case.WaitsFrom, 10));
-  ASSERT_EQ(Run.Wait(0.3), -1);
+  ASSERT_TRUE(Run.ReadUntil(Case.WaitsFrom, WaitLimit)) << Run.Output;
+  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, WaitLimit)) << "did not wait"
+                                                          << (HasEnded(Run.Child) ? " but ended" : "")
+                                                          << "; printed: " << Run.Output;
   ASSERT_EQ(write(Run.Master, "\x03", 1), 1);
-  EXPECT_EQ(Run.Wait(10), 128 + SIGINT);
+  EXPECT_EQ(Run.Wait(WaitLimit), 128 + SIGINT);
   EXPECT_TRUE(IsCookedWithEcho(Run.Slave));
   Run.Close();
 }

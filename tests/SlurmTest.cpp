@@ -264,6 +264,9 @@ const RouteCase Routes[] = {{"SallocThenLauncher", SallocThenLauncher},
 // Root, namespaces and the Slurm packages, or why the test cannot run.
 std::string MissingPrerequisite(NetworkHosts& Machine) {
   if (geteuid() != 0) return "network namespaces and Slurm's daemons need root";
+  if (!IsOpenMpi)
+    return "MPICH 4.0 over UCX's TCP transport does not always end MPI_Finalize across hosts (see README.md); the "
+           "Open MPI build runs these tests";
   std::string Program = MissingProgram({"munged", "slurmctld", "slurmd", "sinfo", "salloc", "sbatch", "srun"});
   if (!Program.empty()) return Program + " is not installed (scripts/setup.sh installs Slurm and munge)";
   std::string Problem = Machine.AddHub();
@@ -363,15 +366,6 @@ TEST(SlurmTerminalTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
         FindTask(Cluster.Configuration(), 2) == -1)
       break;
     Run.ReadUntil("\x01", 0.05);
-  }
-  // The root reaches the wait only after MPI_Finalize, which may not end
-  // over UCX's TCP transport (see ExpectOutputOfOneHost); such a run has
-  // printed everything and is stopped here.
-  if (!IsOpenMpi && Call.rfind("0 0x0 ", 0) != 0 && FindTask(Cluster.Configuration(), 1) != -1) {
-    RecordProperty("HungInMpiFinalize", "yes");
-    std::printf("note: the run printed everything, then did not end MPI_Finalize (over TCP)\n");
-    Run.Close();
-    return;
   }
   EXPECT_EQ(Call.substr(0, 6), "0 0x0 ") << "the root is not waiting for a key";
   EXPECT_EQ(FindTask(Cluster.Configuration(), 1), -1) << "task 1 did not end";

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -28,39 +26,17 @@ const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
 // An order whose solve keeps 3 processes busy for seconds (the root holds
 // 200 MB); its trace, which follows the solve, is not reached.
 constexpr int LongSolveOrder = 5000;
+// The smallest stripe of that order on 3 processes.
+constexpr long StripeBytes = 8L * (LongSolveOrder / 3) * LongSolveOrder;
 
-// The stripegauss processes below Launcher, by rank, once all ProcCount have
-// started; empty if they do not appear within the time limit.
-std::vector<pid_t> FindRanks(pid_t Launcher, int ProcCount) {
-  char Program[PATH_MAX];
-  if (realpath(STRIPEGAUSS, Program) == nullptr) return {};
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < Deadline) {
-    std::vector<pid_t> Ranks(ProcCount, -1);
-    int Found = 0;
-    for (pid_t Process : DescendantsOf(Launcher)) {
-      char Executable[PATH_MAX];
-      ssize_t Length = readlink(("/proc/" + std::to_string(Process) + "/exe").c_str(), Executable, sizeof Executable - 1);
-      if (Length <= 0) continue;
-      Executable[Length] = '\0';
-      std::string Rank = EnvironmentValueOf(Process, RankVariable());
-      if (std::string(Executable) != Program || Rank.empty()) continue;
-      int Index = std::stoi(Rank);
-      if (Index >= 0 && Index < ProcCount && Ranks[Index] == -1) {
-        Ranks[Index] = Process;
-        Found++;
-      }
-    }
-    if (Found == ProcCount) return Ranks;
-    usleep(10000);
-  }
-  return {};
-}
+// The bound of each wait below, in seconds: what they wait for comes within
+// a second or two on an idle machine.
+constexpr double WaitLimit = 30;
 
-// Waits a few seconds for every process of Tree to end; returns those that
-// have not, after killing them.
+// Waits for every process of Tree to end; returns those that have not,
+// after killing them.
 std::vector<pid_t> LeftBehind(const std::vector<pid_t>& Tree) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
   std::vector<pid_t> Running;
   do {
     Running.clear();
@@ -71,6 +47,35 @@ std::vector<pid_t> LeftBehind(const std::vector<pid_t>& Tree) {
   } while (std::chrono::steady_clock::now() < Deadline);
   for (pid_t Process : Running) kill(Process, SIGKILL);
   return Running;
+}
+
+// Waits until the root of Ranks is blocked reading the order: every process
+// has passed MPI_Init, and the root has printed its prompt.
+bool RootWaitsForTheOrder(const std::vector<pid_t>& Ranks) {
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
+  while (!IsBlockedReading(Ranks[0], STDIN_FILENO)) {
+    if (std::chrono::steady_clock::now() > Deadline || HasEnded(Ranks[0])) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
+// Waits until every rank holds its stripe, Extra bytes of memory more than
+// in Before; "" then, else what each had.
+std::string WaitForStripes(const std::vector<pid_t>& Ranks, const std::vector<long>& Before, long Extra) {
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
+  for (;;) {
+    std::string Seen;
+    bool All = true;
+    for (size_t Rank = 0; Rank < Ranks.size(); Rank++) {
+      long Grown = AnonymousBytesOf(Ranks[Rank]) - Before[Rank];
+      All = All && Grown >= Extra;
+      Seen += " rank " + std::to_string(Rank) + " +" + std::to_string(Grown / 1000000) + " MB";
+    }
+    if (All) return "";
+    if (std::chrono::steady_clock::now() > Deadline) return Seen;
+    usleep(10000);
+  }
 }
 
 std::string PidList(const std::vector<pid_t>& Processes) {
@@ -88,23 +93,30 @@ class KilledProcessTest : public testing::TestWithParam<int> {};
 
 TEST_P(KilledProcessTest, LauncherEndsEveryProcessAndFails) {
   const int Victim = GetParam();
-  StartedProgram Started = StartProgram(LaunchCommand(3, {STRIPEGAUSS}), std::to_string(LongSolveOrder) + "\n");
-  std::vector<pid_t> Ranks = FindRanks(Started.Child, 3);
+  StartedProgram Started = StartProgram(LaunchCommand(3, {STRIPEGAUSS}));
+  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 3, WaitLimit);
+  bool Prompted = !Ranks.empty() && RootWaitsForTheOrder(Ranks);
   std::vector<pid_t> Tree = DescendantsOf(Started.Child);
+  std::string Stripes = "not reached";
   bool Killed = false;
-  if (!Ranks.empty()) {
-    // Reading the order, generating the system and the scatter take a small
-    // part of this; the solve is under way.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    Killed = kill(Ranks[Victim], SIGKILL) == 0;
+  if (Prompted) {
+    std::vector<long> Before;
+    for (pid_t Rank : Ranks) Before.push_back(AnonymousBytesOf(Rank));
+    SendInput(Started, std::to_string(LongSolveOrder) + "\n");
+    // Three quarters of a stripe in every process: the system has been
+    // generated and handed out, and the solve begins.
+    Stripes = WaitForStripes(Ranks, Before, StripeBytes * 3 / 4);
+    Killed = Stripes.empty() && kill(Ranks[Victim], SIGKILL) == 0;
   }
-  ProgramRun Run = FinishProgram(Started, 10);
+  ProgramRun Run = FinishProgram(Started, WaitLimit);
   std::vector<pid_t> Left = LeftBehind(Tree);
   kill(-Started.Child, SIGKILL);
 
-  ASSERT_FALSE(Ranks.empty()) << "the three processes did not start";
+  ASSERT_FALSE(Ranks.empty()) << "the three processes did not start; standard error: " << Run.Errors;
+  ASSERT_TRUE(Prompted) << "the root did not wait for the order; standard output: " << Run.Output;
+  ASSERT_EQ(Stripes, "") << "the stripes did not arrive; memory grown since the prompt:" << Stripes;
   ASSERT_TRUE(Killed);
-  EXPECT_FALSE(Run.TimedOut) << "the launcher did not return within 10 seconds of the kill";
+  EXPECT_FALSE(Run.TimedOut) << "the launcher did not return within " << WaitLimit << " seconds of the kill";
   EXPECT_GT(Run.ExitStatus, 0) << "signal " << Run.Signal;
   // The launcher may add its notice of the killed process.
   EXPECT_EQ(Run.Output.rfind(std::string(Banner) + Prompt, 0), 0u) << Run.Output;
@@ -121,15 +133,17 @@ INSTANTIATE_TEST_SUITE_P(Launcher, KilledProcessTest, testing::Values(0, 1, 2),
 // hold): the run ends, as do all its processes.
 
 TEST(ClosedOutputTest, RunEndsWhenTheReaderLeaves) {
-  StartedProgram Started = StartProgram(IntoHead(3, LaunchCommand(3, {STRIPEGAUSS})), "400\n");
-  std::vector<pid_t> Ranks = FindRanks(Started.Child, 3);
+  StartedProgram Started = StartProgram(IntoHead(3, LaunchCommand(3, {STRIPEGAUSS})));
+  // The order goes once every process has been seen, so none ends unseen.
+  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 3, WaitLimit);
   std::vector<pid_t> Tree = DescendantsOf(Started.Child);
-  ProgramRun Run = FinishProgram(Started, 60);
+  SendInput(Started, "400\n");
+  ProgramRun Run = FinishProgram(Started, 2 * WaitLimit);
   std::vector<pid_t> Left = LeftBehind(Tree);
   kill(-Started.Child, SIGKILL);
 
-  ASSERT_FALSE(Ranks.empty()) << "the three processes were not seen";
-  EXPECT_FALSE(Run.TimedOut);
+  ASSERT_FALSE(Ranks.empty()) << "the three processes were not seen; standard error: " << Run.Errors;
+  EXPECT_FALSE(Run.TimedOut) << Run.Output;
   EXPECT_EQ(Run.Output, std::string(Banner) + Prompt + " Initial Matrix: \n");
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
 }
@@ -203,21 +217,22 @@ class InterruptTest : public testing::TestWithParam<InterruptCase> {};
 TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   const InterruptCase& Case = GetParam();
   TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
-  std::vector<pid_t> Ranks = FindRanks(Run.Child, 3);
+  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, WaitLimit);
   std::vector<pid_t> Tree = DescendantsOf(Run.Child);
-  bool Waiting = !Ranks.empty() && Run.ReadUntil(Prompt, 60) &&
+  bool Waiting = !Ranks.empty() && Run.ReadUntil(Prompt, WaitLimit) &&
                  write(Run.Master, Case.Reply.data(), Case.Reply.size()) == static_cast<ssize_t>(Case.Reply.size()) &&
-                 Run.ReadUntil(Case.WaitsFrom, 60) && Run.Wait(0.3) == -1;
+                 Run.ReadUntil(Case.WaitsFrom, WaitLimit) &&
+                 Run.WaitUntilReading(Ranks[0], WaitLimit);
   int Status = -1;
-  if (Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(10);
+  if (Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(WaitLimit);
   std::vector<pid_t> Left = LeftBehind(Tree);
   bool Cooked = IsCookedWithEcho(Run.Slave);
   Run.Close();
 
-  ASSERT_TRUE(Waiting) << Run.Output;
+  ASSERT_TRUE(Waiting) << "the root did not wait for the terminal; it printed: " << Run.Output;
   // Its status is the launcher's: MPICH's ends with 0 when the run itself
   // was over and only the key was awaited.
-  EXPECT_NE(Status, -1) << "the launcher did not end within 10 seconds of Ctrl-C";
+  EXPECT_NE(Status, -1) << "the launcher did not end within " << WaitLimit << " seconds of Ctrl-C";
   EXPECT_TRUE(Cooked);
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
 }

@@ -258,6 +258,7 @@ TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) {
   ASSERT_NE(SerialSolution, "(no solution)");
   for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
     ProgramRun Parallel = RunUnderLauncher(STRIPEGAUSS, ProcCount, std::to_string(Size) + "\n", Seed);
+    ASSERT_FALSE(Parallel.TimedOut) << "on " << ProcCount << " processes, printed: " << Parallel.Output.substr(0, 300);
     ASSERT_EQ(Parallel.ExitStatus, 0) << Parallel.Errors;
     EXPECT_EQ(SolutionLine(Parallel.Output), SerialSolution) << "on " << ProcCount << " processes";
   }
@@ -333,16 +334,18 @@ const std::regex MemoryRefusal(
     "that may be used \\(nine tenths of the [0-9]+ MiB [a-z -]+[^;]*\\); the size must be a whole number from 0 to "
     "46340 that fits in memory\\.\n");
 
-// Ranks 1 and 2 run in address spaces of 140 MB, too small for their stripes
-// of an order-3000 system: each sees it before it allocates, the lower one
-// says so, and every process ends with status 1.
+// Ranks 1 and 2 run in address spaces of 300 MB, too small for their
+// stripes of an order-12000 system (4000 rows, 384 MB) but with room for the
+// MPI library's own threads (Open MPI's crashed now and then in 150 MB):
+// each sees it before it allocates, the lower one says so, and every
+// process ends with status 1.
 TEST(AllocationFailureTest, RanksWithoutMemoryRefuseAndEveryProcessEndsWithStatus1) {
 #ifdef GAUSS_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
 #endif
   std::vector<std::string> Command = LaunchCommand(1, {STRIPEGAUSS});
-  Command.insert(Command.end(), {":", "-n", "2", "prlimit", "--as=140000000", STRIPEGAUSS});
-  ProgramRun Run = RunProgram(Command, "3000\n", RunTimeLimit);
+  Command.insert(Command.end(), {":", "-n", "2", "prlimit", "--as=300000000", STRIPEGAUSS});
+  ProgramRun Run = RunProgram(Command, "12000\n", RunTimeLimit);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
@@ -421,7 +424,8 @@ TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
 
 TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
   TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
-  bool Prompted = Run.ReadUntil("vector: ", RunTimeLimit);
+  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, RunTimeLimit);
+  bool Prompted = !Ranks.empty() && Run.ReadUntil("vector: ", RunTimeLimit);
   if (Prompted && write(Run.Master, "3\n", 2) != 2) Prompted = false;
   bool Finished = Prompted && Run.ReadUntil("Time of execution:", RunTimeLimit);
   if (Finished) {
@@ -429,8 +433,9 @@ TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
     Finished = Run.ReadUntil("\r\n", RunTimeLimit);
   }
   EXPECT_TRUE(Finished) << Run.Output;
-  // A run that skipped the wait would be gone well within this pause.
-  EXPECT_EQ(Run.Wait(0.3), -1) << "the run ended before a key was pressed";
+  EXPECT_TRUE(Finished && Run.WaitUntilReading(Ranks[0], RunTimeLimit))
+      << "the root did not wait for a key" << (HasEnded(Run.Child) ? "; the launcher ended" : "")
+      << "; printed: " << Run.Output;
   if (write(Run.Master, "\n", 1) == 1) {
     EXPECT_EQ(Run.Wait(RunTimeLimit), 0) << "the run did not end after the key";
   }

@@ -1,5 +1,7 @@
 #include "TerminalRunner.h"
 
+#include "ProgramRunner.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -10,20 +12,33 @@
 #include <termios.h>
 #include <unistd.h>
 
+bool TerminalRun::ReadAvailable() {
+  fd_set Ready;
+  FD_ZERO(&Ready);
+  FD_SET(Master, &Ready);
+  timeval Pause = {0, 20000};
+  if (select(Master + 1, &Ready, nullptr, nullptr, &Pause) <= 0) return true;
+  char Buffer[4096];
+  ssize_t Count = read(Master, Buffer, sizeof Buffer);
+  if (Count <= 0) return false;
+  Output.append(Buffer, Count);
+  return true;
+}
+
 bool TerminalRun::ReadUntil(const std::string& Text, double Seconds) {
   auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
   while (Output.find(Text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > Deadline) return false;
-    fd_set Ready;
-    FD_ZERO(&Ready);
-    FD_SET(Master, &Ready);
-    timeval Pause = {0, 20000};
-    if (select(Master + 1, &Ready, nullptr, nullptr, &Pause) > 0) {
-      char Buffer[4096];
-      ssize_t Count = read(Master, Buffer, sizeof Buffer);
-      if (Count <= 0) return Output.find(Text) != std::string::npos;
-      Output.append(Buffer, Count);
-    }
+    if (std::chrono::steady_clock::now() > Deadline || !ReadAvailable()) return Output.find(Text) != std::string::npos;
+  }
+  return true;
+}
+
+bool TerminalRun::WaitUntilReading(pid_t Reader, double Seconds) {
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  while (!IsBlockedReading(Reader, STDIN_FILENO)) {
+    if (std::chrono::steady_clock::now() > Deadline || HasEnded(Reader)) return false;
+    // Keeps the terminal drained, so that the reader never blocks on output.
+    ReadAvailable();
   }
   return true;
 }
@@ -33,8 +48,7 @@ int TerminalRun::Wait(double Seconds) {
   int Status;
   while (waitpid(Child, &Status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > Deadline) return -1;
-    // Keeps the terminal drained, so that the child never blocks on output.
-    ReadUntil("\x01", 0.02);
+    ReadAvailable();
   }
   Child = -1;
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);

@@ -15,11 +15,20 @@ struct TerminalRun {
   // Reads until Text has appeared or Seconds have passed.
   bool ReadUntil(const std::string& Text, double Seconds);
 
+  // Reads the terminal until Reader (the child or one of its descendants) is
+  // blocked reading its standard input; false if it ends first or Seconds
+  // pass.
+  bool WaitUntilReading(pid_t Reader, double Seconds);
+
   // Exit status, or 128 + signal; -1 if it is still running after Seconds.
   int Wait(double Seconds);
 
   // Ends the child's process group if it still runs, and closes the terminal.
   void Close();
+
+ private:
+  // Appends what the terminal has within a short pause; false at its end.
+  bool ReadAvailable();
 };
 
 // Starts Arguments[0] as the leader of a new session whose controlling
