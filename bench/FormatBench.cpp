@@ -38,7 +38,7 @@ struct Method {
 // Formats into a buffer of 64 KiB, restarted when full, as an output routine would.
 template <typename FormatOne>
 void FormatIntoBuffer(const std::vector<double>& Values, FormatOne Format) {
-  static char Buffer[(1 << 16) + FieldCapacity];
+  static char Buffer[(1 << 16) + kFieldCapacity];
   char* pOut = Buffer;
   for (double Value : Values) {
     if (pOut > Buffer + (1 << 16)) pOut = Buffer;
@@ -58,7 +58,7 @@ void OutputMatrixByPrintf(const double* pMatrix, int RowCount, int ColCount) {
 // Share of fields that take the common 8 characters.
 double CommonShare(const std::vector<double>& Values) {
   size_t Common = 0;
-  char Field[FieldCapacity];
+  char Field[kFieldCapacity];
   for (double Value : Values) Common += FormatField(Field, Value) - Field == 8;
   return 100.0 * static_cast<double>(Common) / static_cast<double>(Values.size());
 }
@@ -82,7 +82,7 @@ void ReportValueSet(const char* pName, const std::vector<double>& Values, int Co
       {"`std::to_chars` fixed 4 into a buffer (no padding)",
        [](const std::vector<double>& All) {
          FormatIntoBuffer(All, [](char* pOut, double Value) {
-           char* pEnd = std::to_chars(pOut, pOut + FieldCapacity, Value, std::chars_format::fixed, 4).ptr;
+           char* pEnd = std::to_chars(pOut, pOut + kFieldCapacity, Value, std::chars_format::fixed, 4).ptr;
            *pEnd = ' ';
            return pEnd + 1;
          });
@@ -91,7 +91,7 @@ void ReportValueSet(const char* pName, const std::vector<double>& Values, int Co
       {"`snprintf(\"%7.4f \")` into a buffer",
        [](const std::vector<double>& All) {
          FormatIntoBuffer(All, [](char* pOut, double Value) {
-           return pOut + snprintf(pOut, FieldCapacity, "%7.4f ", Value);
+           return pOut + snprintf(pOut, kFieldCapacity, "%7.4f ", Value);
          });
        },
        false},

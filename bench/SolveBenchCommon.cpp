@@ -205,7 +205,7 @@ void ReportRow(const char* pSolver, int System, int Size, int ProcCount, const c
   double Move = pMoveTimes ? MedianOf(pMoveTimes, Trials) : -1.0;
   double Gflops = SolveFlops(Size) / Median * 1e-9;
   double Ratio = ReferenceMedian > 0.0 ? Median / ReferenceMedian : 1.0;
-  const char* pCheck = Residual <= RESIDUAL_LIMIT ? "PASSED" : "FAILED";
+  const char* pCheck = Residual <= kResidualLimit ? "PASSED" : "FAILED";
   char BlockText[16], MoveText[16], WorkText[24];
   strcpy(BlockText, "-");
   strcpy(MoveText, "-");

@@ -27,7 +27,7 @@ void CopyToColumnMajor(const double* pMatrix, double* pColumnMajor, int Size);
 // ||A x - b||_inf / (||A||_inf ||x||_inf Size eps) for row-major A; a
 // backward-stable solve keeps it of order 1, and 16 is the usual limit.
 double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size);
-const double RESIDUAL_LIMIT = 16.0;
+const double kResidualLimit = 16.0;
 
 // Nominal floating-point operations of one solve of order Size: 2 Size^3 / 3.
 double SolveFlops(int Size);

@@ -9,10 +9,10 @@
 #include "ParallelRun.h"
 
 // Rows of a stripe that one hand-over to the root carries: as many as fit in
-// TraceChunkElements doubles (512 KiB), at least one, so that the root never
+// kTraceChunkElements doubles (512 KiB), at least one, so that the root never
 // holds more than that of another stripe and every count fits in an int.
-constexpr int TraceChunkElements = 1 << 16;
-static int TraceChunkRows(int Size) { return std::max(1, TraceChunkElements / std::max(1, Size)); }
+constexpr int kTraceChunkElements = 1 << 16;
+static int TraceChunkRows(int Size) { return std::max(1, kTraceChunkElements / std::max(1, Size)); }
 
 double TraceBytes(int Size) {
   // The root's chunk and its gather tables; the ordered solution.

@@ -80,7 +80,7 @@ void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, doub
 // The allocations of a run, without throwing; those that fail are null.
 static void AllocateProcArrays(double** pMatrix, double** pVector, double** pResult, double** pProcRows,
                                double** pProcVector, double** pProcResult, int Size, int RowNum) {
-  // The order is at most MaxOrder, so every element count fits in an int.
+  // The order is at most kMaxOrder, so every element count fits in an int.
   *pProcRows = new (std::nothrow) double[RowNum * Size];
   *pProcVector = new (std::nothrow) double[RowNum];
   *pProcResult = new (std::nothrow) double[RowNum];

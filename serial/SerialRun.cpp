@@ -27,7 +27,7 @@ void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* S
     *Size = -1;
     return;
   }
-  // The order is at most MaxOrder, so the element count fits in an int.
+  // The order is at most kMaxOrder, so the element count fits in an int.
   *pMatrix = new (std::nothrow) double[*Size * *Size];
   *pVector = new (std::nothrow) double[*Size];
   *pResult = new (std::nothrow) double[*Size];

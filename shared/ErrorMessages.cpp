@@ -7,7 +7,7 @@
 
 // What every refusal of the order tells the user.
 static void PrintAccepted(const char* pCondition) {
-  fprintf(stderr, "the size must be a whole number from 0 to %d%s.\n", MaxOrder, pCondition);
+  fprintf(stderr, "the size must be a whole number from 0 to %d%s.\n", kMaxOrder, pCondition);
 }
 
 void ReportRefusedOrder(const char* pReason) {

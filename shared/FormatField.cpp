@@ -17,8 +17,8 @@ const char DigitPairs[] =
 // Fields of 2^53 and more, infinities and NaNs. std::to_chars prints the
 // exact decimal value, and "inf", "-inf", "nan", "-nan" as glibc's printf.
 char* FormatFieldGeneral(char* pOut, double Value) {
-  char Text[FieldCapacity];
-  int Length = static_cast<int>(std::to_chars(Text, Text + FieldCapacity, Value, std::chars_format::fixed, 4).ptr - Text);
+  char Text[kFieldCapacity];
+  int Length = static_cast<int>(std::to_chars(Text, Text + kFieldCapacity, Value, std::chars_format::fixed, 4).ptr - Text);
   for (int i = Length; i < 7; i++) *pOut++ = ' ';
   memcpy(pOut, Text, Length);
   pOut[Length] = ' ';

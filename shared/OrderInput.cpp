@@ -49,7 +49,7 @@ int ReadSystemOrder() {
   bool Cut = false;   // whether anything but blanks came after those
   enum { kBeforeSign, kAfterSign, kInDigits, kAfterDigits, kNotANumber } Parse = kBeforeSign;
   bool Negative = false;
-  long long Magnitude = 0;  // stops growing beyond MaxOrder
+  long long Magnitude = 0;  // stops growing beyond kMaxOrder
   for (; Character != EOF && Character != '\n'; Character = getchar()) {
     if (Reply.size() < kQuotedLength)
       Reply += static_cast<char>(Character);
@@ -57,7 +57,7 @@ int ReadSystemOrder() {
       Cut = true;
     if (IsDigit(Character) && Parse != kAfterDigits && Parse != kNotANumber) {
       Parse = kInDigits;
-      if (Magnitude <= MaxOrder) Magnitude = Magnitude * 10 + (Character - '0');
+      if (Magnitude <= kMaxOrder) Magnitude = Magnitude * 10 + (Character - '0');
     } else if (IsLineBlank(Character) && (Parse == kInDigits || Parse == kAfterDigits)) {
       Parse = kAfterDigits;
     } else if ((Character == '+' || Character == '-') && Parse == kBeforeSign) {
@@ -79,7 +79,7 @@ int ReadSystemOrder() {
     ReportRefusedOrder((Quoted + " is not a whole number").c_str());
   } else if (Negative && Magnitude > 0) {
     ReportRefusedOrder((Quoted + " is negative").c_str());
-  } else if (Magnitude > MaxOrder) {
+  } else if (Magnitude > kMaxOrder) {
     ReportRefusedOrder((Quoted + " is too large (the matrix would not fit in an int count)").c_str());
   } else {
     return static_cast<int>(Magnitude);

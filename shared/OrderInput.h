@@ -2,10 +2,10 @@
 #define GAUSS_ORDER_INPUT_H
 
 // The largest order whose square, the matrix's element count, fits in an int.
-constexpr int MaxOrder = 46340;
+constexpr int kMaxOrder = 46340;
 
 // Reads the reply to the order prompt: its line, after any blanks and empty
-// lines, must hold a whole number from 0 to MaxOrder with an optional sign,
+// lines, must hold a whole number from 0 to kMaxOrder with an optional sign,
 // and blanks only after it. Returns the order, or -1 after saying on
 // standard error why the reply is refused or could not be read.
 int ReadSystemOrder();

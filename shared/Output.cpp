@@ -11,11 +11,11 @@
 namespace {
 // Lines are gathered up to this many bytes before they are written, so that
 // even an unbuffered standard output sees a few large writes.
-constexpr size_t ChunkSize = size_t{1} << 19;
+constexpr size_t kChunkSize = size_t{1} << 19;
 
-// Twice the chunk size: holds a row of MaxOrder common fields (about 417 KB)
+// Twice the chunk size: holds a row of kMaxOrder common fields (about 417 KB)
 // whole, so that only an open line of wider fields needs memory of its own.
-char GatherBuffer[2 * ChunkSize];
+char GatherBuffer[2 * kChunkSize];
 
 // The error number of the first write to standard output that failed, 0
 // while none has; from then on nothing more is written.
@@ -67,14 +67,14 @@ void ReleaseText(const OutputText& Text) {
 // the buffer, it moves to one of twice the size; without the memory for that
 // it is written out as far as it goes.
 void MakeRoom(OutputText& Text) {
-  if (Text.Capacity - Text.Used > FieldCapacity) return;
+  if (Text.Capacity - Text.Used > kFieldCapacity) return;
   if (Text.LineStart > 0) {
     WriteText(Text.pBuffer, Text.LineStart);
     memmove(Text.pBuffer, Text.pBuffer + Text.LineStart, Text.Used - Text.LineStart);
     Text.Used -= Text.LineStart;
     Text.LineStart = 0;
   }
-  if (Text.Capacity - Text.Used > FieldCapacity) return;
+  if (Text.Capacity - Text.Used > kFieldCapacity) return;
   char* pLarger = new (std::nothrow) char[2 * Text.Capacity];
   if (pLarger == nullptr) {
     WriteText(Text.pBuffer, Text.Used);
@@ -93,7 +93,7 @@ void AppendFields(OutputText& Text, const double* pValues, int Count) {
   int j = 0;
   while (j < Count) {
     MakeRoom(Text);
-    const size_t Fitting = (Text.Capacity - Text.Used) / FieldCapacity;
+    const size_t Fitting = (Text.Capacity - Text.Used) / kFieldCapacity;
     const int BatchEnd = Count - j > static_cast<int>(Fitting) ? j + static_cast<int>(Fitting) : Count;
     char* pOut = Text.pBuffer + Text.Used;
     for (; j < BatchEnd; j++) pOut = FormatField(pOut, pValues[j]);
@@ -111,7 +111,7 @@ void OutputMatrix(const double* pMatrix, int RowCount, int ColCount) {
     AppendFields(Text, pMatrix + i * Stride, ColCount);
     MakeRoom(Text);
     Text.pBuffer[Text.Used++] = '\n';
-    if (Text.Used >= ChunkSize) {
+    if (Text.Used >= kChunkSize) {
       WriteText(Text.pBuffer, Text.Used);
       Text.Used = 0;
     }

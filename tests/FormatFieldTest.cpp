@@ -16,13 +16,13 @@
 
 namespace {
 std::string Printed(double Value) {
-  char Text[FieldCapacity + 1];
+  char Text[kFieldCapacity + 1];
   int Length = snprintf(Text, sizeof Text, "%7.4f ", Value);
   return std::string(Text, Length);
 }
 
 std::string Formatted(double Value) {
-  char Text[FieldCapacity];
+  char Text[kFieldCapacity];
   char* pEnd = FormatField(Text, Value);
   return std::string(Text, pEnd - Text);
 }
@@ -97,11 +97,11 @@ TEST(FormatField, PrintsTheDocumentedFields) {
 
 TEST(FormatField, WritesWithinFieldCapacity) {
   for (double Value : {0.0, -9999.99995, 12345.678, -9007199254740991.0, 1e300, -DBL_MAX, -QuietNaN}) {
-    char Text[FieldCapacity + 64];
+    char Text[kFieldCapacity + 64];
     memset(Text, '#', sizeof Text);
     char* pEnd = FormatField(Text, Value);
     EXPECT_EQ(std::string(Text, pEnd), Printed(Value));
-    EXPECT_EQ(std::string(Text + FieldCapacity, 64), std::string(64, '#')) << std::hexfloat << Value;
+    EXPECT_EQ(std::string(Text + kFieldCapacity, 64), std::string(64, '#')) << std::hexfloat << Value;
   }
 }
 

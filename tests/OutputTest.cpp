@@ -69,7 +69,7 @@ std::string CaptureOutput(const std::function<void()>& Print) {
 std::string PrintedFields(const double* pValues, int Count) {
   std::string Text;
   for (int i = 0; i < Count; i++) {
-    char Field[FieldCapacity + 1];
+    char Field[kFieldCapacity + 1];
     Text.append(Field, snprintf(Field, sizeof Field, "%7.4f ", pValues[i]));
   }
   return Text;

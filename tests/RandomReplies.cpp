@@ -59,7 +59,7 @@ ReplyVerdict JudgeReply(const std::string& Reply) {
 }
 
 namespace {
-std::string DrawReply(std::mt19937& Random, int MaxRunOrder) {
+std::string DrawReply(std::mt19937& Random, int kMaxRunOrder) {
   auto Draw = [&Random](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); };
   auto Pick = [&](const std::vector<std::string>& Choices) { return Choices[Draw(0, Choices.size() - 1)]; };
   auto Digits = [&](int Count, bool LeadingNonZero) {
@@ -89,7 +89,7 @@ std::string DrawReply(std::mt19937& Random, int MaxRunOrder) {
       Reply = Blanks() + Pick({"", "+", "-"}) + Digits(Draw(10, 25), true) + Pick(Tails);
       break;
     case 4:  // a valid order, maybe with leading zeros
-      Reply = Blanks() + Pick({"", "+", "-0", "00"}) + std::to_string(Draw(0, MaxRunOrder)) + Pick(Tails);
+      Reply = Blanks() + Pick({"", "+", "-0", "00"}) + std::to_string(Draw(0, kMaxRunOrder)) + Pick(Tails);
       break;
     default:  // the edges of the data model and of the integer types
       Reply = Blanks() + Pick({"46341", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296",
@@ -101,12 +101,12 @@ std::string DrawReply(std::mt19937& Random, int MaxRunOrder) {
 }
 }  // namespace
 
-std::vector<std::string> RandomReplies(unsigned Seed, int Count, int MaxRunOrder) {
+std::vector<std::string> RandomReplies(unsigned Seed, int Count, int kMaxRunOrder) {
   std::mt19937 Random(Seed);
   std::vector<std::string> Replies;
   while (static_cast<int>(Replies.size()) < Count) {
-    std::string Reply = DrawReply(Random, MaxRunOrder);
-    if (JudgeReply(Reply).Order <= MaxRunOrder) Replies.push_back(Reply);
+    std::string Reply = DrawReply(Random, kMaxRunOrder);
+    if (JudgeReply(Reply).Order <= kMaxRunOrder) Replies.push_back(Reply);
   }
   return Replies;
 }

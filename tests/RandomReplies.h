@@ -21,9 +21,9 @@ ReplyVerdict JudgeReply(const std::string& Reply);
 
 // Count random replies drawn from a generator seeded with Seed: random
 // bytes, numbers with signs, blanks and junk, numbers beyond int and edge
-// values, each kind as likely. None is a valid order above MaxRunOrder, so
+// values, each kind as likely. None is a valid order above kMaxRunOrder, so
 // that every accepted run stays short.
-std::vector<std::string> RandomReplies(unsigned Seed, int Count, int MaxRunOrder);
+std::vector<std::string> RandomReplies(unsigned Seed, int Count, int kMaxRunOrder);
 
 // What is wrong with Run, the run of a reply of Verdict, or "" if nothing.
 // A refused reply must end with status 1, having printed Dialogue and

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int Order = 120;
-constexpr long Seed = 4242;            // a nonsingular system of order 120
-constexpr double HostedRunLimit = 60;  // seconds; the run itself takes one or two
+constexpr int kOrder = 120;
+constexpr long kSeed = 4242;            // a nonsingular system of order 120
+constexpr double kHostedRunLimit = 60;  // seconds; the run itself takes one or two
 
 // Host i's temporary directory: each host has one of its own, as separate
 // machines do, for the daemons keep files there whose names are the same on
@@ -69,21 +69,21 @@ TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
                                       "--mca", "btl_tcp_if_include", "eth0", "--mca", "oob_tcp_if_include", "eth0",
                                       "--mca", "rtc_hwloc_vmhole", "none", "--mca", "mpi_yield_when_idle", "1"};
   const std::vector<std::pair<std::string, std::string>> Environment = {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY},
-                                                                        {"GAUSS_CLOCK", std::to_string(Seed)}};
+                                                                        {"GAUSS_CLOCK", std::to_string(kSeed)}};
   for (const auto& Entry : Environment) {
     std::vector<std::string> Options = EnvironmentOptions(Entry.first, Entry.second);
     Command.insert(Command.end(), Options.begin(), Options.end());
   }
   Command.insert(Command.end(), {"-n", "3", STRIPEGAUSS});
   long SentBefore = Machine.SentBytes(0);
-  ProgramRun Hosted = RunProgram(Command, std::to_string(Order) + "\n", HostedRunLimit);
+  ProgramRun Hosted = RunProgram(Command, std::to_string(kOrder) + "\n", kHostedRunLimit);
   long Sent = Machine.SentBytes(0) - SentBefore;
 
-  ProgramRun Local = RunProgram(LaunchCommand(3, {STRIPEGAUSS}, Environment), std::to_string(Order) + "\n", 60);
-  ExpectOutputOfOneHost(Hosted, Local, HostedRunLimit);
+  ProgramRun Local = RunProgram(LaunchCommand(3, {STRIPEGAUSS}, Environment), std::to_string(kOrder) + "\n", 60);
+  ExpectOutputOfOneHost(Hosted, Local, kHostedRunLimit);
   EXPECT_EQ(Hosted.Errors, "");
   // The root's host sent at least the stripes of the other two, 80 rows.
-  EXPECT_GE(Sent, 8L * Order * (Order - Order / 3)) << "the stripes did not travel over the bridge";
+  EXPECT_GE(Sent, 8L * kOrder * (kOrder - kOrder / 3)) << "the stripes did not travel over the bridge";
   RecordProperty("BytesSentByTheRootsHost", std::to_string(Sent));
 }
 

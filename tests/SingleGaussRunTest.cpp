@@ -27,7 +27,7 @@ const std::string Program = SINGLEGAUSS_PATH;
 
 std::string Fields(const std::vector<double>& Values) {
   std::string Text;
-  char Field[FieldCapacity];
+  char Field[kFieldCapacity];
   for (double Value : Values) Text.append(Field, FormatField(Field, Value));
   return Text;
 }
@@ -186,15 +186,15 @@ TEST(SingleGaussRun, NamesAReadErrorOnStandardInput) {
 // each drawn from a fixed seed: every run solves the order or refuses it
 // with the message and status 1, ends within its time limit and never
 // crashes (the sanitizer build turns any report into a failed run).
-constexpr int ReplyShards = 12;
-constexpr int RepliesPerShard = 250;
-constexpr int MaxRunOrder = 60;
+constexpr int kReplyShards = 12;
+constexpr int kRepliesPerShard = 250;
+constexpr int kMaxRunOrder = 60;
 
 class SingleGaussRandomReplies : public testing::TestWithParam<int> {};
 
 TEST_P(SingleGaussRandomReplies, EachSolvesOrIsRefusedWithTheMessage) {
   const unsigned Seed = 6000 + GetParam();
-  std::vector<std::string> Replies = RandomReplies(Seed, RepliesPerShard, MaxRunOrder);
+  std::vector<std::string> Replies = RandomReplies(Seed, kRepliesPerShard, kMaxRunOrder);
   int Failures = 0;
   for (size_t i = 0; i < Replies.size() && Failures < 5; i++) {
     ReplyVerdict Verdict = JudgeReply(Replies[i]);
@@ -210,7 +210,7 @@ TEST_P(SingleGaussRandomReplies, EachSolvesOrIsRefusedWithTheMessage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, SingleGaussRandomReplies, testing::Range(0, ReplyShards));
+INSTANTIATE_TEST_SUITE_P(Shards, SingleGaussRandomReplies, testing::Range(0, kReplyShards));
 
 // The reader of the output gone after three lines, while the initial matrix
 // is printed: the program ends (by SIGPIPE), nothing hangs.
@@ -249,21 +249,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleGaussBrokenOutput, testing::ValuesIn(Broke
 
 // The bound of each wait on the terminal, in seconds: what it waits for
 // comes within a fraction of a second on an idle machine.
-constexpr double WaitLimit = 30;
+constexpr double kWaitLimit = 30;
 
 TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
   TerminalRun Run = StartOnTerminal({Program});
-  ASSERT_TRUE(Run.ReadUntil("Enter size: ", WaitLimit)) << Run.Output;
+  ASSERT_TRUE(Run.ReadUntil("Enter size: ", kWaitLimit)) << Run.Output;
   ASSERT_EQ(write(Run.Master, "2\n", 2), 2);
-  ASSERT_TRUE(Run.ReadUntil(" Time: ", WaitLimit)) << Run.Output;
-  ASSERT_TRUE(Run.ReadUntil("\r\n", WaitLimit)) << Run.Output;
-  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, WaitLimit)) << "did not wait for a key"
+  ASSERT_TRUE(Run.ReadUntil(" Time: ", kWaitLimit)) << Run.Output;
+  ASSERT_TRUE(Run.ReadUntil("\r\n", kWaitLimit)) << Run.Output;
+  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, kWaitLimit)) << "did not wait for a key"
                                                           << (HasEnded(Run.Child) ? " but ended" : "")
                                                           << "; printed: " << Run.Output;
   EXPECT_FALSE(IsCookedWithEcho(Run.Slave)) << "waits in key mode";
   size_t Printed = Run.Output.size();
   ASSERT_EQ(write(Run.Master, "q", 1), 1);
-  EXPECT_EQ(Run.Wait(WaitLimit), 0);
+  EXPECT_EQ(Run.Wait(kWaitLimit), 0);
   EXPECT_EQ(Run.Output.substr(Printed).find('q'), std::string::npos) << "the key was echoed";
   EXPECT_TRUE(IsCookedWithEcho(Run.Slave));
   Run.Close();
@@ -312,14 +312,14 @@ class SingleGaussInterrupt : public testing::TestWithParam<InterruptCase> {};
 TEST_P(SingleGaussInterrupt, CtrlCEndsTheRunAndLeavesTheModeCooked) {
   const InterruptCase& Case = GetParam();
   TerminalRun Run = StartOnTerminal({Program});
-  ASSERT_TRUE(Run.ReadUntil("Enter size: ", WaitLimit)) << Run.Output;
+  ASSERT_TRUE(Run.ReadUntil("Enter size: ", kWaitLimit)) << Run.Output;
   ASSERT_EQ(write(Run.Master, Case.Reply.data(), Case.Reply.size()), static_cast<ssize_t>(Case.Reply.size()));
-  ASSERT_TRUE(Run.ReadUntil(Case.WaitsFrom, WaitLimit)) << Run.Output;
-  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, WaitLimit)) << "did not wait"
+  ASSERT_TRUE(Run.ReadUntil(Case.WaitsFrom, kWaitLimit)) << Run.Output;
+  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, kWaitLimit)) << "did not wait"
                                                           << (HasEnded(Run.Child) ? " but ended" : "")
                                                           << "; printed: " << Run.Output;
   ASSERT_EQ(write(Run.Master, "\x03", 1), 1);
-  EXPECT_EQ(Run.Wait(WaitLimit), 128 + SIGINT);
+  EXPECT_EQ(Run.Wait(kWaitLimit), 128 + SIGINT);
   EXPECT_TRUE(IsCookedWithEcho(Run.Slave));
   Run.Close();
 }

@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr int Order = 120;
-constexpr long Seed = 4242;            // a nonsingular system of order 120
-constexpr int NodeCount = 2;
-constexpr int ProcCount = 3;           // two on the first node, one on the second
-constexpr double StartLimit = 60;      // seconds for the daemons to have every node idle
-constexpr double HostedRunLimit = 60;  // seconds; a run takes one to ten, a batch job on 2 busy cores up to 30
+constexpr int kOrder = 120;
+constexpr long kSeed = 4242;            // a nonsingular system of order 120
+constexpr int kNodeCount = 2;
+constexpr int kProcCount = 3;           // two on the first node, one on the second
+constexpr double kStartLimit = 60;      // seconds for the daemons to have every node idle
+constexpr double kHostedRunLimit = 60;  // seconds; a run takes one to ten, a batch job on 2 busy cores up to 30
 const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
 
 // srun's plugin for this build's MPI: Debian's MPICH talks PMI-1, which
@@ -79,7 +79,7 @@ class SlurmCluster {
                           "--log-file=" + Directory + "/munged.log", "--seed-file=" + Directory + "/munged.seed"});
     if (Problem.empty())
       Problem = RunCommand({"ip", "netns", "exec", Machine.HubNamespace(), "slurmctld", "-f", Configuration(), "-i"});
-    for (int i = 0; i < NodeCount && Problem.empty(); i++)
+    for (int i = 0; i < kNodeCount && Problem.empty(); i++)
       Problem = RunCommand({"ip", "netns", "exec", Machine.HostNamespace(i), "slurmd", "-f", Configuration(), "-N", NodeName(i)});
     return Problem.empty() ? WaitForIdleNodes() : Problem;
   }
@@ -126,7 +126,7 @@ class SlurmCluster {
     // processes are tracked by their parents, and the hardware's cores need
     // not match the two that each node offers.
     std::string Nodes;
-    for (int i = 0; i < NodeCount; i++) {
+    for (int i = 0; i < kNodeCount; i++) {
       Nodes += "NodeName=" + NodeName(i) + " NodeAddr=" + Machine.Address(i) + " CPUs=2 State=UNKNOWN\n";
       for (const char* Kind : {"/spool-", "/tmp-"})
         if (mkdir((Directory + Kind + NodeName(i)).c_str(), 0700) != 0) return "cannot make " + Directory + Kind;
@@ -154,18 +154,18 @@ class SlurmCluster {
 
   // Asks the controller for the nodes' states until all are idle.
   std::string WaitForIdleNodes() const {
-    auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(StartLimit);
+    auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartLimit);
     std::string Seen;
     while (std::chrono::steady_clock::now() < Deadline) {
       ProgramRun States = RunProgram(OnLoginHost({"sinfo", "-h", "-N", "-o", "%T"}, {}), "", 20);
       std::vector<std::string> Lines = SplitLines(States.Output);
       int Idle = 0;
       for (const std::string& State : Lines) Idle += State == "idle";
-      if (Idle == NodeCount) return "";
+      if (Idle == kNodeCount) return "";
       Seen = States.Output + States.Errors;
       usleep(100000);
     }
-    return "the nodes did not become idle within " + std::to_string(static_cast<int>(StartLimit)) +
+    return "the nodes did not become idle within " + std::to_string(static_cast<int>(kStartLimit)) +
            " seconds; sinfo said: " + Seen;
   }
 
@@ -175,14 +175,14 @@ class SlurmCluster {
 
 // The preloaded clock that makes every run generate the same system.
 const std::vector<std::pair<std::string, std::string>> ClockEnvironment = {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY},
-                                                                           {"GAUSS_CLOCK", std::to_string(Seed)}};
+                                                                           {"GAUSS_CLOCK", std::to_string(kSeed)}};
 
 // The same system in every process; MPI between the hosts over TCP on their
 // eth0, since the libraries would otherwise see one machine and use shared
 // memory; Open MPI's launcher refuses root unless told.
 std::vector<std::string> RunEnvironment() {
   const std::string Subnet = NetworkHosts::Subnet();
-  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(Seed),
+  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(kSeed),
           "UCX_TLS=tcp,self", "UCX_NET_DEVICES=eth0",
           "OMPI_MCA_pml=ob1", "OMPI_MCA_btl=self,vader,tcp",
           "OMPI_MCA_btl_tcp_if_include=" + Subnet, "OMPI_MCA_oob_tcp_if_include=" + Subnet,
@@ -199,11 +199,11 @@ std::vector<std::string> LauncherInAllocation(const std::string& Interface) {
     std::vector<std::string> Options = EnvironmentOptions(Name, Value);
     Command.insert(Command.end(), Options.begin(), Options.end());
   }
-  Command.insert(Command.end(), {"-n", std::to_string(ProcCount), STRIPEGAUSS});
+  Command.insert(Command.end(), {"-n", std::to_string(kProcCount), STRIPEGAUSS});
   return Command;
 }
 
-const std::vector<std::string> Allocation = {"-N", std::to_string(NodeCount), "-n", std::to_string(ProcCount)};
+const std::vector<std::string> Allocation = {"-N", std::to_string(kNodeCount), "-n", std::to_string(kProcCount)};
 
 // One way to start the run: its output, standard error and status.
 using Route = ProgramRun (*)(const SlurmCluster& Cluster, const std::string& Directory);
@@ -214,20 +214,20 @@ ProgramRun SallocThenLauncher(const SlurmCluster& Cluster, const std::string&) {
   Command.insert(Command.end(), Allocation.begin(), Allocation.end());
   std::vector<std::string> Launcher = LauncherInAllocation("br0");
   Command.insert(Command.end(), Launcher.begin(), Launcher.end());
-  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(Order) + "\n", HostedRunLimit);
+  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(kOrder) + "\n", kHostedRunLimit);
 }
 
 // A job script, which runs on the first node with the order from a file.
 ProgramRun SbatchJobScript(const SlurmCluster& Cluster, const std::string& Directory) {
-  std::ofstream(Directory + "/order") << Order << "\n";
-  std::string Script = "#!/bin/sh\n#SBATCH --nodes=" + std::to_string(NodeCount) +
-                       "\n#SBATCH --ntasks=" + std::to_string(ProcCount) + "\n#SBATCH --output=" + Directory +
+  std::ofstream(Directory + "/order") << kOrder << "\n";
+  std::string Script = "#!/bin/sh\n#SBATCH --nodes=" + std::to_string(kNodeCount) +
+                       "\n#SBATCH --ntasks=" + std::to_string(kProcCount) + "\n#SBATCH --output=" + Directory +
                        "/job.out\n#SBATCH --error=" + Directory + "/job.err\n";
   for (const std::string& Word : LauncherInAllocation("eth0")) Script += "'" + Word + "' ";
   Script += "< " + Directory + "/order\n";
   std::ofstream(Directory + "/job.sh") << Script;
   ProgramRun Submitted =
-      RunProgram(Cluster.OnLoginHost({"sbatch", "--wait", Directory + "/job.sh"}, RunEnvironment()), "", HostedRunLimit);
+      RunProgram(Cluster.OnLoginHost({"sbatch", "--wait", Directory + "/job.sh"}, RunEnvironment()), "", kHostedRunLimit);
   ProgramRun Job = Submitted;
   Job.Output = ReadFile(Directory + "/job.out");
   Job.Errors = ReadFile(Directory + "/job.err") + (Submitted.ExitStatus == 0 ? "" : Submitted.Errors);
@@ -240,7 +240,7 @@ ProgramRun SrunToEveryTask(const SlurmCluster& Cluster, const std::string&) {
   std::vector<std::string> Command = {"srun", SrunMpi};
   Command.insert(Command.end(), Allocation.begin(), Allocation.end());
   Command.push_back(STRIPEGAUSS);
-  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(Order) + "\n", HostedRunLimit);
+  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(kOrder) + "\n", kHostedRunLimit);
 }
 
 // srun with standard input for the root only, /dev/null for the others.
@@ -248,7 +248,7 @@ ProgramRun SrunToTheRoot(const SlurmCluster& Cluster, const std::string&) {
   std::vector<std::string> Command = {"srun", SrunMpi, "--input=0"};
   Command.insert(Command.end(), Allocation.begin(), Allocation.end());
   Command.push_back(STRIPEGAUSS);
-  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(Order) + "\n", HostedRunLimit);
+  return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(kOrder) + "\n", kHostedRunLimit);
 }
 
 struct RouteCase {
@@ -275,7 +275,7 @@ std::string MissingPrerequisite(NetworkHosts& Machine) {
 
 // The same system's run on this machine alone.
 ProgramRun RunOnOneHost() {
-  return RunProgram(LaunchCommand(ProcCount, {STRIPEGAUSS}, ClockEnvironment), std::to_string(Order) + "\n", 60);
+  return RunProgram(LaunchCommand(kProcCount, {STRIPEGAUSS}, ClockEnvironment), std::to_string(kOrder) + "\n", 60);
 }
 
 void PrintTo(const RouteCase& Case, std::ostream* pStream) { *pStream << Case.Name; }
@@ -283,7 +283,7 @@ void PrintTo(const RouteCase& Case, std::ostream* pStream) { *pStream << Case.Na
 class SlurmRouteTest : public testing::TestWithParam<RouteCase> {};
 
 TEST_P(SlurmRouteTest, PrintsWhatOneHostPrints) {
-  NetworkHosts Machine(NodeCount);
+  NetworkHosts Machine(kNodeCount);
   std::string Missing = MissingPrerequisite(Machine);
   if (!Missing.empty()) GTEST_SKIP() << Missing;
   ASSERT_EQ(Machine.Build(), "");
@@ -294,11 +294,11 @@ TEST_P(SlurmRouteTest, PrintsWhatOneHostPrints) {
   long SentBefore = Machine.SentBytes(0);
   ProgramRun Hosted = GetParam().Start(Cluster, Machine.WorkDirectory());
   long Sent = Machine.SentBytes(0) - SentBefore;
-  ExpectOutputOfOneHost(Hosted, RunOnOneHost(), HostedRunLimit);
+  ExpectOutputOfOneHost(Hosted, RunOnOneHost(), kHostedRunLimit);
   EXPECT_EQ(Hosted.Errors, "");
   // The root's node sent at least the stripe of the process on the other
   // node, 40 rows.
-  EXPECT_GE(Sent, 8L * Order * (Order / ProcCount)) << "the stripes did not travel between the nodes";
+  EXPECT_GE(Sent, 8L * kOrder * (kOrder / kProcCount)) << "the stripes did not travel between the nodes";
   if (HasFailure()) std::printf("%s", Cluster.Logs().c_str());
 }
 
@@ -332,7 +332,7 @@ pid_t FindTask(const std::string& Configuration, int Task) {
 // /dev/null: the root reads the order from the terminal and, once the
 // others have ended, waits for a key.
 TEST(SlurmTerminalTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
-  NetworkHosts Machine(NodeCount);
+  NetworkHosts Machine(kNodeCount);
   std::string Missing = MissingPrerequisite(Machine);
   if (!Missing.empty()) GTEST_SKIP() << Missing;
   ASSERT_EQ(Machine.Build(), "");
@@ -347,12 +347,12 @@ TEST(SlurmTerminalTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
   Command = Cluster.OnLoginHost(Command, RunEnvironment());
   Command.insert(Command.begin(), "/usr/bin/env");
   TerminalRun Run = StartOnTerminal(Command);
-  bool Prompted = Run.ReadUntil("vector: ", HostedRunLimit);
+  bool Prompted = Run.ReadUntil("vector: ", kHostedRunLimit);
   if (Prompted && write(Run.Master, "120\n", 4) != 4) Prompted = false;
-  bool Finished = Prompted && Run.ReadUntil("Time of execution:", HostedRunLimit);
+  bool Finished = Prompted && Run.ReadUntil("Time of execution:", kHostedRunLimit);
   if (Finished) {
     Run.Output.erase(0, Run.Output.find("Time of execution:"));
-    Finished = Run.ReadUntil("\r\n", HostedRunLimit);
+    Finished = Run.ReadUntil("\r\n", kHostedRunLimit);
   }
   ASSERT_TRUE(Finished) << Run.Output.substr(Run.Output.size() > 2000 ? Run.Output.size() - 2000 : 0);
 
@@ -371,7 +371,7 @@ TEST(SlurmTerminalTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
   EXPECT_EQ(FindTask(Cluster.Configuration(), 1), -1) << "task 1 did not end";
   EXPECT_EQ(FindTask(Cluster.Configuration(), 2), -1) << "task 2 did not end";
   if (write(Run.Master, "\n", 1) == 1) {
-    EXPECT_EQ(Run.Wait(HostedRunLimit), 0) << "the run did not end after the key";
+    EXPECT_EQ(Run.Wait(kHostedRunLimit), 0) << "the run did not end after the key";
   }
   Run.Close();
   if (HasFailure()) std::printf("%s", Cluster.Logs().c_str());

@@ -25,18 +25,18 @@ const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
 
 // An order whose solve keeps 3 processes busy for seconds (the root holds
 // 200 MB); its trace, which follows the solve, is not reached.
-constexpr int LongSolveOrder = 5000;
+constexpr int kLongSolveOrder = 5000;
 // The smallest stripe of that order on 3 processes.
-constexpr long StripeBytes = 8L * (LongSolveOrder / 3) * LongSolveOrder;
+constexpr long kStripeBytes = 8L * (kLongSolveOrder / 3) * kLongSolveOrder;
 
 // The bound of each wait below, in seconds: what they wait for comes within
 // a second or two on an idle machine.
-constexpr double WaitLimit = 30;
+constexpr double kWaitLimit = 30;
 
 // Waits for every process of Tree to end; returns those that have not,
 // after killing them.
 std::vector<pid_t> LeftBehind(const std::vector<pid_t>& Tree) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitLimit);
   std::vector<pid_t> Running;
   do {
     Running.clear();
@@ -52,7 +52,7 @@ std::vector<pid_t> LeftBehind(const std::vector<pid_t>& Tree) {
 // Waits until the root of Ranks is blocked reading the order: every process
 // has passed MPI_Init, and the root has printed its prompt.
 bool RootWaitsForTheOrder(const std::vector<pid_t>& Ranks) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitLimit);
   while (!IsBlockedReading(Ranks[0], STDIN_FILENO)) {
     if (std::chrono::steady_clock::now() > Deadline || HasEnded(Ranks[0])) return false;
     usleep(10000);
@@ -63,7 +63,7 @@ bool RootWaitsForTheOrder(const std::vector<pid_t>& Ranks) {
 // Waits until every rank holds its stripe, Extra bytes of memory more than
 // in Before; "" then, else what each had.
 std::string WaitForStripes(const std::vector<pid_t>& Ranks, const std::vector<long>& Before, long Extra) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(WaitLimit);
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitLimit);
   for (;;) {
     std::string Seen;
     bool All = true;
@@ -94,7 +94,7 @@ class KilledProcessTest : public testing::TestWithParam<int> {};
 TEST_P(KilledProcessTest, LauncherEndsEveryProcessAndFails) {
   const int Victim = GetParam();
   StartedProgram Started = StartProgram(LaunchCommand(3, {STRIPEGAUSS}));
-  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 3, WaitLimit);
+  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 3, kWaitLimit);
   bool Prompted = !Ranks.empty() && RootWaitsForTheOrder(Ranks);
   std::vector<pid_t> Tree = DescendantsOf(Started.Child);
   std::string Stripes = "not reached";
@@ -102,13 +102,13 @@ TEST_P(KilledProcessTest, LauncherEndsEveryProcessAndFails) {
   if (Prompted) {
     std::vector<long> Before;
     for (pid_t Rank : Ranks) Before.push_back(AnonymousBytesOf(Rank));
-    SendInput(Started, std::to_string(LongSolveOrder) + "\n");
+    SendInput(Started, std::to_string(kLongSolveOrder) + "\n");
     // Three quarters of a stripe in every process: the system has been
     // generated and handed out, and the solve begins.
-    Stripes = WaitForStripes(Ranks, Before, StripeBytes * 3 / 4);
+    Stripes = WaitForStripes(Ranks, Before, kStripeBytes * 3 / 4);
     Killed = Stripes.empty() && kill(Ranks[Victim], SIGKILL) == 0;
   }
-  ProgramRun Run = FinishProgram(Started, WaitLimit);
+  ProgramRun Run = FinishProgram(Started, kWaitLimit);
   std::vector<pid_t> Left = LeftBehind(Tree);
   kill(-Started.Child, SIGKILL);
 
@@ -116,7 +116,7 @@ TEST_P(KilledProcessTest, LauncherEndsEveryProcessAndFails) {
   ASSERT_TRUE(Prompted) << "the root did not wait for the order; standard output: " << Run.Output;
   ASSERT_EQ(Stripes, "") << "the stripes did not arrive; memory grown since the prompt:" << Stripes;
   ASSERT_TRUE(Killed);
-  EXPECT_FALSE(Run.TimedOut) << "the launcher did not return within " << WaitLimit << " seconds of the kill";
+  EXPECT_FALSE(Run.TimedOut) << "the launcher did not return within " << kWaitLimit << " seconds of the kill";
   EXPECT_GT(Run.ExitStatus, 0) << "signal " << Run.Signal;
   // The launcher may add its notice of the killed process.
   EXPECT_EQ(Run.Output.rfind(std::string(Banner) + Prompt, 0), 0u) << Run.Output;
@@ -135,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Launcher, KilledProcessTest, testing::Values(0, 1, 2),
 TEST(ClosedOutputTest, RunEndsWhenTheReaderLeaves) {
   StartedProgram Started = StartProgram(IntoHead(3, LaunchCommand(3, {STRIPEGAUSS})));
   // The order goes once every process has been seen, so none ends unseen.
-  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 3, WaitLimit);
+  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 3, kWaitLimit);
   std::vector<pid_t> Tree = DescendantsOf(Started.Child);
   SendInput(Started, "400\n");
-  ProgramRun Run = FinishProgram(Started, 2 * WaitLimit);
+  ProgramRun Run = FinishProgram(Started, 2 * kWaitLimit);
   std::vector<pid_t> Left = LeftBehind(Tree);
   kill(-Started.Child, SIGKILL);
 
@@ -217,14 +217,14 @@ class InterruptTest : public testing::TestWithParam<InterruptCase> {};
 TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   const InterruptCase& Case = GetParam();
   TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
-  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, WaitLimit);
+  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, kWaitLimit);
   std::vector<pid_t> Tree = DescendantsOf(Run.Child);
-  bool Waiting = !Ranks.empty() && Run.ReadUntil(Prompt, WaitLimit) &&
+  bool Waiting = !Ranks.empty() && Run.ReadUntil(Prompt, kWaitLimit) &&
                  write(Run.Master, Case.Reply.data(), Case.Reply.size()) == static_cast<ssize_t>(Case.Reply.size()) &&
-                 Run.ReadUntil(Case.WaitsFrom, WaitLimit) &&
-                 Run.WaitUntilReading(Ranks[0], WaitLimit);
+                 Run.ReadUntil(Case.WaitsFrom, kWaitLimit) &&
+                 Run.WaitUntilReading(Ranks[0], kWaitLimit);
   int Status = -1;
-  if (Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(WaitLimit);
+  if (Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(kWaitLimit);
   std::vector<pid_t> Left = LeftBehind(Tree);
   bool Cooked = IsCookedWithEcho(Run.Slave);
   Run.Close();
@@ -232,7 +232,7 @@ TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   ASSERT_TRUE(Waiting) << "the root did not wait for the terminal; it printed: " << Run.Output;
   // Its status is the launcher's: MPICH's ends with 0 when the run itself
   // was over and only the key was awaited.
-  EXPECT_NE(Status, -1) << "the launcher did not end within " << WaitLimit << " seconds of Ctrl-C";
+  EXPECT_NE(Status, -1) << "the launcher did not end within " << kWaitLimit << " seconds of Ctrl-C";
   EXPECT_TRUE(Cooked);
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
 }

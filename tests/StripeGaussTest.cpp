@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double RunTimeLimit = 60;  // seconds; a hang fails instead of blocking
+constexpr double kRunTimeLimit = 60;  // seconds; a hang fails instead of blocking
 
 const char Banner[] = " Parallel Gauss algorithm for solving linear systems\n";
 const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
@@ -30,12 +30,12 @@ const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
 ProgramRun RunUnderLauncher(const char* pProgram, int ProcCount, const std::string& Input, long Seed = 0) {
   return RunProgram(
       LaunchCommand(ProcCount, {pProgram}, {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(Seed)}}),
-      Input, RunTimeLimit);
+      Input, kRunTimeLimit);
 }
 
 std::string FieldsText(const double* pValues, int Count) {
   std::string Text;
-  char Field[FieldCapacity];
+  char Field[kFieldCapacity];
   for (int i = 0; i < Count; i++) Text.append(Field, FormatField(Field, pValues[i]));
   return Text;
 }
@@ -169,7 +169,7 @@ TEST_P(WorkedExampleTest, TraceAndSolutionLineByLine) {
   const WorkedCase& Case = GetParam();
   ProgramRun Run = RunProgram(
       LaunchCommand(Case.ProcCount, {STRIPEGAUSS}, {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_DRAWS", Case.pDraws}}),
-      "2\n", RunTimeLimit);
+      "2\n", kRunTimeLimit);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
   std::vector<std::string> Lines = SplitLines(Run.Output);
@@ -251,7 +251,7 @@ class SerialEqualsParallelTest : public testing::TestWithParam<int> {};
 TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) {
   const int Size = GetParam();
   const long Seed = FindSeed(7 * Size + 3, Size, false);
-  ProgramRun Serial = RunProgram({SINGLEGAUSS}, std::to_string(Size) + "\n", RunTimeLimit,
+  ProgramRun Serial = RunProgram({SINGLEGAUSS}, std::to_string(Size) + "\n", kRunTimeLimit,
                                  {std::string("LD_PRELOAD=") + FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(Seed)});
   ASSERT_EQ(Serial.ExitStatus, 0) << Serial.Errors;
   std::string SerialSolution = SolutionLine(Serial.Output);
@@ -304,15 +304,15 @@ INSTANTIATE_TEST_SUITE_P(Launcher, RefusedOrderTest, testing::ValuesIn(RefusedCa
 // side by side, each drawn from a fixed seed: every run solves the order or
 // ends every process with the root's message and status 1, within its time
 // limit, and never crashes.
-constexpr int ReplyShards = 8;
-constexpr int RepliesPerShard = 25;
-constexpr int MaxRunOrder = 60;
+constexpr int kReplyShards = 8;
+constexpr int kRepliesPerShard = 25;
+constexpr int kMaxRunOrder = 60;
 
 class RandomReplyTest : public testing::TestWithParam<int> {};
 
 TEST_P(RandomReplyTest, EachSolvesOrIsRefusedOnEveryProcess) {
   const unsigned Seed = 7000 + GetParam();
-  std::vector<std::string> Replies = RandomReplies(Seed, RepliesPerShard, MaxRunOrder);
+  std::vector<std::string> Replies = RandomReplies(Seed, kRepliesPerShard, kMaxRunOrder);
   int Failures = 0;
   for (size_t i = 0; i < Replies.size() && Failures < 5; i++) {
     ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, Replies[i]);
@@ -325,7 +325,7 @@ TEST_P(RandomReplyTest, EachSolvesOrIsRefusedOnEveryProcess) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, RandomReplyTest, testing::Range(0, ReplyShards));
+INSTANTIATE_TEST_SUITE_P(Shards, RandomReplyTest, testing::Range(0, kReplyShards));
 
 // The refusal for lack of memory names what it compares: the need, the
 // nine tenths of the binding limit that may be used, and that limit.
@@ -345,7 +345,7 @@ TEST(AllocationFailureTest, RanksWithoutMemoryRefuseAndEveryProcessEndsWithStatu
 #endif
   std::vector<std::string> Command = LaunchCommand(1, {STRIPEGAUSS});
   Command.insert(Command.end(), {":", "-n", "2", "prlimit", "--as=300000000", STRIPEGAUSS});
-  ProgramRun Run = RunProgram(Command, "12000\n", RunTimeLimit);
+  ProgramRun Run = RunProgram(Command, "12000\n", kRunTimeLimit);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
@@ -359,7 +359,7 @@ TEST(AllocationFailureTest, RanksWithoutMemoryRefuseAndEveryProcessEndsWithStatu
 TEST(AllocationFailureTest, ProcessesOfOneHostCountTogether) {
   MemoryGroup Group = CreateMemoryGroup(500ll << 20);
   if (Group.Directory.empty()) GTEST_SKIP() << Group.Reason;
-  ProgramRun Run = RunProgram(InMemoryGroup(Group, LaunchCommand(3, {STRIPEGAUSS})), "6000\n", RunTimeLimit);
+  ProgramRun Run = RunProgram(InMemoryGroup(Group, LaunchCommand(3, {STRIPEGAUSS})), "6000\n", kRunTimeLimit);
   RemoveMemoryGroup(Group);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
@@ -391,7 +391,7 @@ TEST_P(LargestOrderTest, IsRefusedForMemoryOnEveryProcess) {
     if (GetParam().Limited[Rank]) Command.insert(Command.end(), {"prlimit", "--as=1073741824"});
     Command.push_back(STRIPEGAUSS);
   }
-  ProgramRun Run = RunProgram(Command, "46340\n", RunTimeLimit);
+  ProgramRun Run = RunProgram(Command, "46340\n", kRunTimeLimit);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
@@ -424,20 +424,20 @@ TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
 
 TEST(KeyWaitTest, OnATerminalTheRunEndsAfterOneKeyOnTheRoot) {
   TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
-  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, RunTimeLimit);
-  bool Prompted = !Ranks.empty() && Run.ReadUntil("vector: ", RunTimeLimit);
+  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, kRunTimeLimit);
+  bool Prompted = !Ranks.empty() && Run.ReadUntil("vector: ", kRunTimeLimit);
   if (Prompted && write(Run.Master, "3\n", 2) != 2) Prompted = false;
-  bool Finished = Prompted && Run.ReadUntil("Time of execution:", RunTimeLimit);
+  bool Finished = Prompted && Run.ReadUntil("Time of execution:", kRunTimeLimit);
   if (Finished) {
     Run.Output.erase(0, Run.Output.find("Time of execution:"));
-    Finished = Run.ReadUntil("\r\n", RunTimeLimit);
+    Finished = Run.ReadUntil("\r\n", kRunTimeLimit);
   }
   EXPECT_TRUE(Finished) << Run.Output;
-  EXPECT_TRUE(Finished && Run.WaitUntilReading(Ranks[0], RunTimeLimit))
+  EXPECT_TRUE(Finished && Run.WaitUntilReading(Ranks[0], kRunTimeLimit))
       << "the root did not wait for a key" << (HasEnded(Run.Child) ? "; the launcher ended" : "")
       << "; printed: " << Run.Output;
   if (write(Run.Master, "\n", 1) == 1) {
-    EXPECT_EQ(Run.Wait(RunTimeLimit), 0) << "the run did not end after the key";
+    EXPECT_EQ(Run.Wait(kRunTimeLimit), 0) << "the run did not end after the key";
   }
   Run.Close();
 }
