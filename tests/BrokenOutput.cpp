@@ -33,13 +33,3 @@ std::string OutputFailureMessage(const BrokenOutput& Case) {
   return "Error: standard output: " + Case.Cause + "; the output is incomplete.\n";
 }
 
-ScratchDirectory::ScratchDirectory() {
-  const char* pTemporary = getenv("TMPDIR");
-  std::string Template = std::string(pTemporary != nullptr ? pTemporary : "/tmp") + "/gauss-output-XXXXXX";
-  if (mkdtemp(&Template[0]) != nullptr) Path = Template;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code Ignored;
-  if (!Path.empty()) std::filesystem::remove_all(Path, Ignored);
-}

@@ -30,12 +30,4 @@ std::vector<std::string> WithBrokenOutput(const BrokenOutput& Case, const std::s
 // The message with which a program reports the failed write.
 std::string OutputFailureMessage(const BrokenOutput& Case);
 
-// A fresh directory under the temporary directory, removed with everything
-// in it when the scratch directory goes out of scope.
-struct ScratchDirectory {
-  std::string Path;
-  ScratchDirectory();
-  ~ScratchDirectory();
-};
-
 #endif

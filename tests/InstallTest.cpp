@@ -2,23 +2,13 @@
 // the programs run from there, and the Debian package that CPack builds.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "Launcher.h"
 #include "ProgramRunner.h"
+#include "TestSupport.h"
 
 namespace {
-
-// A directory of the test's own, removed at the end.
-struct TemporaryDirectory {
-  std::string Path;
-  TemporaryDirectory() {
-    char Template[] = "/tmp/gauss-install-XXXXXX";
-    Path = mkdtemp(Template);
-  }
-  ~TemporaryDirectory() { RunProgram({"rm", "-rf", Path}, ""); }
-};
 
 // The files below Directory, one "./path" per line, sorted.
 std::string FilesBelow(const std::string& Directory) {
@@ -26,7 +16,7 @@ std::string FilesBelow(const std::string& Directory) {
 }
 
 TEST(InstallTest, InstallsBothProgramsAndNothingElseAndTheyRun) {
-  TemporaryDirectory Prefix;
+  ScratchDirectory Prefix;
   ProgramRun Install = RunProgram({"cmake", "--install", BUILD_DIR, "--prefix", Prefix.Path}, "", 60);
   ASSERT_EQ(Install.ExitStatus, 0) << Install.Output << Install.Errors;
   EXPECT_EQ(FilesBelow(Prefix.Path), "./bin/singlegauss\n./bin/stripegauss\n");
@@ -41,7 +31,7 @@ TEST(InstallTest, InstallsBothProgramsAndNothingElseAndTheyRun) {
 }
 
 TEST(InstallTest, DebianPackageHoldsBothProgramsAndNeedsItsMpi) {
-  TemporaryDirectory Packages;
+  ScratchDirectory Packages;
   ProgramRun Pack =
       RunProgram({"sh", "-c", "cd \"$0\" && cpack -G DEB -B \"$1\"", BUILD_DIR, Packages.Path}, "", 120);
   ASSERT_EQ(Pack.ExitStatus, 0) << Pack.Output << Pack.Errors;

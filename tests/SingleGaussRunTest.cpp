@@ -20,17 +20,13 @@
 #include "ProgramRunner.h"
 #include "RandomReplies.h"
 #include "TerminalRunner.h"
+#include "TestSupport.h"
 
 namespace {
 
 const std::string Program = SINGLEGAUSS_PATH;
 
-std::string Fields(const std::vector<double>& Values) {
-  std::string Text;
-  char Field[kFieldCapacity];
-  for (double Value : Values) Text.append(Field, FormatField(Field, Value));
-  return Text;
-}
+std::string Fields(const std::vector<double>& Values) { return FieldsText(Values.data(), static_cast<int>(Values.size())); }
 
 // Reads a line of printed test-system fields back into the exact values: each
 // is a whole number of thousandths, printed with four decimals.
@@ -125,7 +121,7 @@ TEST_P(SingleGaussBadReply, IsRefusedWithAMessageAndStatusOne) {
   ProgramRun Run = RunProgram(Command, Case.Reply, 30);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
-  EXPECT_EQ(Run.Output, "Serial Gauss algorithm for solving linear systems\n\nEnter size: ");
+  EXPECT_EQ(Run.Output, kSerialDialogue);
   EXPECT_NE(Run.Errors.find(Case.Reason), std::string::npos) << Run.Errors;
   EXPECT_NE(Run.Errors.find("the size must be a whole number from 0 to 46340"), std::string::npos) << Run.Errors;
   EXPECT_EQ(std::count(Run.Errors.begin(), Run.Errors.end(), '\n'), 1) << Run.Errors;
@@ -203,7 +199,7 @@ TEST_P(SingleGaussRandomReplies, EachSolvesOrIsRefusedWithTheMessage) {
     const size_t Order = static_cast<size_t>(Verdict.Order);
     bool Solved = Lines.size() == Order + 8 && Lines[5 + Order] == " Result Vector: ";
     std::string Problem =
-        ReplyRunProblem(Run, Verdict, "Serial Gauss algorithm for solving linear systems\n\nEnter size: ", Solved);
+        ReplyRunProblem(Run, Verdict, kSerialDialogue, Solved);
     if (Problem.empty()) continue;
     ADD_FAILURE() << "reply " << i << " of seed " << Seed << ", " << QuotedReply(Replies[i]) << ": " << Problem;
     Failures++;
@@ -247,9 +243,6 @@ TEST_P(SingleGaussBrokenOutput, EndsWithStatus3AndNamesTheCause) {
 INSTANTIATE_TEST_SUITE_P(Cases, SingleGaussBrokenOutput, testing::ValuesIn(BrokenOutputs),
                          [](const testing::TestParamInfo<BrokenOutput>& Info) { return Info.param.pName; });
 
-// The bound of each wait on the terminal, in seconds: what it waits for
-// comes within a fraction of a second on an idle machine.
-constexpr double kWaitLimit = 30;
 
 TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
   TerminalRun Run = StartOnTerminal({Program});
@@ -276,9 +269,9 @@ TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
   // Above two seconds even on a fast machine, and short of the time limit
   // on a slow, busy one.
   const int Order = 5000;
-  char Directory[] = "/tmp/gauss-progress-XXXXXX";
-  ASSERT_NE(mkdtemp(Directory), nullptr);
-  const std::string Input = std::string(Directory) + "/in", Output = std::string(Directory) + "/out";
+  ScratchDirectory Directory;
+  ASSERT_FALSE(Directory.Path.empty());
+  const std::string Input = Directory.Path + "/in", Output = Directory.Path + "/out";
   {
     std::ofstream(Input) << Order << "\n";
   }
@@ -294,18 +287,10 @@ TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
   EXPECT_EQ(Text.find_first_of("\r\x1b"), std::string::npos);
   EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), Order + 8);
   EXPECT_NE(Text.find("\n Time: "), std::string::npos);
-  RunProgram({"rm", "-rf", Directory}, "");
 }
 
 // Ctrl-C where the program waits for the user: it ends by the signal and
 // leaves the terminal in its cooked mode with echo.
-struct InterruptCase {
-  const char* pName;
-  std::string Reply;      // typed before Ctrl-C, if anything
-  std::string WaitsFrom;  // the text after which the program waits
-};
-
-void PrintTo(const InterruptCase& Case, std::ostream* pStream) { *pStream << Case.pName; }
 
 class SingleGaussInterrupt : public testing::TestWithParam<InterruptCase> {};
 

@@ -16,22 +16,16 @@
 #include "BrokenOutput.h"
 #include "Launcher.h"
 #include "ProgramRunner.h"
+#include "TestSupport.h"
 #include "TerminalRunner.h"
 
 namespace {
-
-const char Banner[] = " Parallel Gauss algorithm for solving linear systems\n";
-const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
 
 // An order whose solve keeps 3 processes busy for seconds (the root holds
 // 200 MB); its trace, which follows the solve, is not reached.
 constexpr int kLongSolveOrder = 5000;
 // The smallest stripe of that order on 3 processes.
 constexpr long kStripeBytes = 8L * (kLongSolveOrder / 3) * kLongSolveOrder;
-
-// The bound of each wait below, in seconds: what they wait for comes within
-// a second or two on an idle machine.
-constexpr double kWaitLimit = 30;
 
 // Waits for every process of Tree to end; returns those that have not,
 // after killing them.
@@ -119,7 +113,7 @@ TEST_P(KilledProcessTest, LauncherEndsEveryProcessAndFails) {
   EXPECT_FALSE(Run.TimedOut) << "the launcher did not return within " << kWaitLimit << " seconds of the kill";
   EXPECT_GT(Run.ExitStatus, 0) << "signal " << Run.Signal;
   // The launcher may add its notice of the killed process.
-  EXPECT_EQ(Run.Output.rfind(std::string(Banner) + Prompt, 0), 0u) << Run.Output;
+  EXPECT_EQ(Run.Output.rfind(std::string(kParallelBanner) + kParallelPrompt, 0), 0u) << Run.Output;
   EXPECT_EQ(Run.Output.find(" Initial Matrix: "), std::string::npos) << "the solve ended before the kill";
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
 }
@@ -144,7 +138,7 @@ TEST(ClosedOutputTest, RunEndsWhenTheReaderLeaves) {
 
   ASSERT_FALSE(Ranks.empty()) << "the three processes were not seen; standard error: " << Run.Errors;
   EXPECT_FALSE(Run.TimedOut) << Run.Output;
-  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt + " Initial Matrix: \n");
+  EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt + " Initial Matrix: \n");
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
 }
 
@@ -204,14 +198,6 @@ INSTANTIATE_TEST_SUITE_P(Launcher, BrokenOutputTest, testing::ValuesIn(HarmlessT
 // its cooked mode with echo (the launcher hands the processes pipes, so none
 // of them changes the terminal's mode).
 
-struct InterruptCase {
-  const char* pName;
-  std::string Reply;      // typed before Ctrl-C, if anything
-  std::string WaitsFrom;  // the text after which the root waits
-};
-
-void PrintTo(const InterruptCase& Case, std::ostream* pStream) { *pStream << Case.pName; }
-
 class InterruptTest : public testing::TestWithParam<InterruptCase> {};
 
 TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
@@ -219,7 +205,7 @@ TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
   std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, kWaitLimit);
   std::vector<pid_t> Tree = DescendantsOf(Run.Child);
-  bool Waiting = !Ranks.empty() && Run.ReadUntil(Prompt, kWaitLimit) &&
+  bool Waiting = !Ranks.empty() && Run.ReadUntil(kParallelPrompt, kWaitLimit) &&
                  write(Run.Master, Case.Reply.data(), Case.Reply.size()) == static_cast<ssize_t>(Case.Reply.size()) &&
                  Run.ReadUntil(Case.WaitsFrom, kWaitLimit) &&
                  Run.WaitUntilReading(Ranks[0], kWaitLimit);
@@ -238,7 +224,7 @@ TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, InterruptTest,
-                         testing::Values(InterruptCase{"AtThePrompt", "", Prompt},
+                         testing::Values(InterruptCase{"AtThePrompt", "", kParallelPrompt},
                                          InterruptCase{"DuringTheKeyWait", "3\n", "Time of execution:"}),
                          [](const testing::TestParamInfo<InterruptCase>& Info) { return Info.param.pName; });
 

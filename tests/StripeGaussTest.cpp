@@ -15,6 +15,7 @@
 #include "MemoryGroup.h"
 #include "Output.h"
 #include "ProgramRunner.h"
+#include "TestSupport.h"
 #include "RandomReplies.h"
 #include "TerminalRunner.h"
 #include "TestSystem.h"
@@ -23,21 +24,12 @@ namespace {
 
 constexpr double kRunTimeLimit = 60;  // seconds; a hang fails instead of blocking
 
-const char Banner[] = " Parallel Gauss algorithm for solving linear systems\n";
-const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
 
 // mpiexec -n ProcCount Program, with clock() pinned to Seed in every process.
 ProgramRun RunUnderLauncher(const char* pProgram, int ProcCount, const std::string& Input, long Seed = 0) {
   return RunProgram(
       LaunchCommand(ProcCount, {pProgram}, {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(Seed)}}),
       Input, kRunTimeLimit);
-}
-
-std::string FieldsText(const double* pValues, int Count) {
-  std::string Text;
-  char Field[kFieldCapacity];
-  for (int i = 0; i < Count; i++) Text.append(Field, FormatField(Field, pValues[i]));
-  return Text;
 }
 
 std::string RowsText(const double* pRows, int RowCount, int Size) {
@@ -85,7 +77,7 @@ std::string ExpectedOutput(long Seed, int Size, int ProcCount) {
     SolveLiteral(Solved.data(), SolvedVector.data(), Result.data(), Size, RowOfIter.data(), IterOfRow.data());
   const std::vector<double>& TraceVector = Singular ? ReducedVector : SolvedVector;
 
-  std::string Text = std::string(Banner) + Prompt + " Initial Matrix: \n" + RowsText(Matrix.data(), Size, Size) +
+  std::string Text = std::string(kParallelBanner) + kParallelPrompt + " Initial Matrix: \n" + RowsText(Matrix.data(), Size, Size) +
                      " Initial Vector: \n" + FieldsText(Vector.data(), Size);
   // Of Size = q * ProcCount + m rows, the m highest ranks hold q + 1.
   int Quotient = Size / ProcCount, Remainder = Size % ProcCount;
@@ -174,7 +166,7 @@ TEST_P(WorkedExampleTest, TraceAndSolutionLineByLine) {
   EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
   std::vector<std::string> Lines = SplitLines(Run.Output);
   ASSERT_EQ(Lines.size(), Case.Lines.size() + 3) << Run.Output;
-  EXPECT_EQ(Lines[0] + "\n", Banner);
+  EXPECT_EQ(Lines[0] + "\n", kParallelBanner);
   EXPECT_EQ(Lines[1], "");
   EXPECT_EQ(std::vector<std::string>(Lines.begin() + 2, Lines.end() - 1), Case.Lines);
   EXPECT_EQ(Lines.back().rfind(" Time of execution: ", 0), 0u) << Lines.back();
@@ -294,7 +286,7 @@ TEST_P(RefusedOrderTest, RootSaysWhyAndEveryProcessEndsWithStatus1) {
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_EQ(Run.Errors, GetParam().pMessage);
-  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+  EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, RefusedOrderTest, testing::ValuesIn(RefusedCases),
@@ -318,7 +310,7 @@ TEST_P(RandomReplyTest, EachSolvesOrIsRefusedOnEveryProcess) {
     ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, Replies[i]);
     size_t Heading = Run.Output.find("\n Result Vector: \n");
     bool Solved = Heading != std::string::npos && Run.Output.find("\n Time of execution: ", Heading) != std::string::npos;
-    std::string Problem = ReplyRunProblem(Run, JudgeReply(Replies[i]), std::string(Banner) + Prompt, Solved);
+    std::string Problem = ReplyRunProblem(Run, JudgeReply(Replies[i]), std::string(kParallelBanner) + kParallelPrompt, Solved);
     if (Problem.empty()) continue;
     ADD_FAILURE() << "reply " << i << " of seed " << Seed << ", " << QuotedReply(Replies[i]) << ": " << Problem;
     Failures++;
@@ -350,7 +342,7 @@ TEST(AllocationFailureTest, RanksWithoutMemoryRefuseAndEveryProcessEndsWithStatu
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
   EXPECT_NE(Run.Errors.find("left under the address-space limit"), std::string::npos) << Run.Errors;
-  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+  EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
 }
 
 // The processes on one host count together against the limits that they
@@ -365,7 +357,7 @@ TEST(AllocationFailureTest, ProcessesOfOneHostCountTogether) {
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
   EXPECT_NE(Run.Errors.find(" for its 3 processes"), std::string::npos) << Run.Errors;
-  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+  EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
 }
 
 // The largest order whose square fits in an int, 46340, with address spaces
@@ -394,7 +386,7 @@ TEST_P(LargestOrderTest, IsRefusedForMemoryOnEveryProcess) {
   ProgramRun Run = RunProgram(Command, "46340\n", kRunTimeLimit);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
-  EXPECT_EQ(Run.Output, std::string(Banner) + Prompt);
+  EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
   EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
 }
 
