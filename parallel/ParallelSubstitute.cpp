@@ -1,6 +1,5 @@
 #include "ParallelSubstitute.h"
 
-#include <cmath>
 #include <mpi.h>
 
 #include "ParallelRun.h"
@@ -28,10 +27,10 @@ void SubstituteBackwardParallel(double* pProcRows, double* pProcVector, double* 
       pProcResult[IterPivotPos] = IterResult;
     }
     MPI_Bcast(&IterResult, 1, MPI_DOUBLE, IterProcRank, MPI_COMM_WORLD);
-    // The same fused update as the serial back substitution, so that both
-    // programs print the same solution.
+    // The same update as the serial back substitution, so that both programs
+    // print the same solution.
     for (int i = 0; i < RowNum; i++) {
-      if (pIterOfProcRow[i] < k) pProcVector[i] = std::fma(-pProcRows[i * Size + k], IterResult, pProcVector[i]);
+      if (pIterOfProcRow[i] < k) pProcVector[i] = pProcVector[i] - pProcRows[i * Size + k] * IterResult;
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "SerialSolve.h"
 
-#include <cmath>
 #include <new>
 
 #include "BlockElimination.h"
@@ -66,8 +65,8 @@ void EliminateColumn(double* pMatrix, double* pVector, int PivotRow, int Iter, i
     UpdateTrailingColumns(pMatrix, pIterOfRow, pEliminationWork, Size, Size, BlockStart(Iter), Iter + 1);
 }
 
-// Pivot rows that back substitution takes together, so that their fma chains
-// run side by side instead of one after the other.
+// Pivot rows that back substitution takes together, so that their chains of
+// subtractions run side by side instead of one after the other.
 constexpr int kSubstituteRows = 4;
 
 void SubstituteBackward(double* pMatrix, double* pVector, double* pResult, int Size) {
@@ -86,14 +85,14 @@ void SubstituteBackward(double* pMatrix, double* pVector, double* pResult, int S
     }
     for (int j = Size - 1; j > Last; j--) {
       for (int q = 0; q < Count; q++) {
-        Rhs[q] = std::fma(-pRows[q][j], pResult[j], Rhs[q]);
+        Rhs[q] = Rhs[q] - pRows[q][j] * pResult[j];
         pRows[q][j] = 0.0;
       }
     }
     for (int q = 0; q < Count; q++) {
       const int i = Last - q;
       for (int j = Last; j > i; j--) {
-        Rhs[q] = std::fma(-pRows[q][j], pResult[j], Rhs[q]);
+        Rhs[q] = Rhs[q] - pRows[q][j] * pResult[j];
         pRows[q][j] = 0.0;
       }
       pVector[pRowOfIter[i]] = Rhs[q];

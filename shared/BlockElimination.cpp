@@ -1,7 +1,6 @@
 #include "BlockElimination.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "UpdateTrailingTile.h"
@@ -159,8 +158,8 @@ void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* 
     double* pRow = pRows + static_cast<long long>(r) * Size;
     const double Multiplier = pRow[Iter] / Pivot;
     pWork[static_cast<long long>(Slot) * RowCount + r] = Multiplier;
-    for (int j = Iter; j < Bounds.StepEnd; j++) pRow[j] = std::fma(-Multiplier, pPivotRow[j], pRow[j]);
-    pRhs[r] = std::fma(-Multiplier, PivotRhs, pRhs[r]);
+    for (int j = Iter; j < Bounds.StepEnd; j++) pRow[j] = pRow[j] - Multiplier * pPivotRow[j];
+    pRhs[r] = pRhs[r] - Multiplier * PivotRhs;
   }
   // At the end of a panel step, the block's columns right of it catch up.
   if (Iter + 1 == Bounds.StepEnd)

@@ -8,9 +8,10 @@
 //
 // The results are those of the elimination one column at a time, bit for
 // bit: at iteration Iter every remaining row r gets f = A(r, Iter) / pivot
-// and A(r, j) = fma(-f, P(j), A(r, j)) for j >= Iter, b(r) = fma(-f, Pb, b(r)).
-// What fixes the bits is the sequence of fma operations each entry receives,
-// in ascending iteration order, and blocking keeps that sequence:
+// and A(r, j) = A(r, j) - f * P(j) for j >= Iter, b(r) = b(r) - f * Pb, the
+// product rounded before the subtraction. What fixes the bits is the sequence
+// of updates each entry receives, in ascending iteration order, and blocking
+// keeps that sequence:
 // - the iterations form blocks of kEliminationBlock, and blocks form panel
 //   steps of a few iterations; at each iteration only the step's own columns
 //   and the right-hand sides of the remaining rows are updated, so each pivot

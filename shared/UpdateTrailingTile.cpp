@@ -1,29 +1,27 @@
 #include "UpdateTrailingTile.h"
 
-#include <cmath>
-
-#if defined(__AVX512F__) || (defined(__AVX2__) && defined(__FMA__))
+#if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
 // One SIMD register of doubles and the four operations the kernel needs.
-// SubtractProduct(m, p, c) is fma(-m, p, c): negating m is exact, so the
-// fused negative multiply-add rounds exactly as std::fma(-m, p, c) does.
+// SubtractProduct(m, p, c) is c - m * p with the product rounded first, as
+// two instructions (-ffp-contract=off keeps the compiler from fusing them).
 #if defined(__AVX512F__)
 typedef __m512d Vector;
 constexpr int kVectorWidth = 8;
 static inline Vector LoadVector(const double* p) { return _mm512_loadu_pd(p); }
 static inline void StoreVector(double* p, Vector v) { _mm512_storeu_pd(p, v); }
 static inline Vector BroadcastValue(double x) { return _mm512_set1_pd(x); }
-static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm512_fnmadd_pd(m, p, c); }
+static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm512_sub_pd(c, _mm512_mul_pd(m, p)); }
 const char* TileKernelName() { return "AVX-512"; }
-#elif defined(__AVX2__) && defined(__FMA__)
+#elif defined(__AVX2__)
 typedef __m256d Vector;
 constexpr int kVectorWidth = 4;
 static inline Vector LoadVector(const double* p) { return _mm256_loadu_pd(p); }
 static inline void StoreVector(double* p, Vector v) { _mm256_storeu_pd(p, v); }
 static inline Vector BroadcastValue(double x) { return _mm256_set1_pd(x); }
-static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm256_fnmadd_pd(m, p, c); }
+static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm256_sub_pd(c, _mm256_mul_pd(m, p)); }
 const char* TileKernelName() { return "AVX2"; }
 #else
 typedef double Vector;
@@ -31,7 +29,7 @@ constexpr int kVectorWidth = 1;
 static inline Vector LoadVector(const double* p) { return *p; }
 static inline void StoreVector(double* p, Vector v) { *p = v; }
 static inline Vector BroadcastValue(double x) { return x; }
-static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return std::fma(-m, p, c); }
+static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return c - m * p; }
 const char* TileKernelName() { return "portable"; }
 #endif
 
@@ -81,7 +79,7 @@ static void UpdateTileRows(double* const* ppRows, const double* pMultipliers, co
     for (int i = 0; i < Rows; i++) {
       double Entry = ppRows[i][Column];
       for (int t = 0; t < Count; t++)
-        Entry = std::fma(-pMultipliers[t * Rows + i], pPivotRows[t * PivotStride + Column], Entry);
+        Entry = Entry - pMultipliers[t * Rows + i] * pPivotRows[t * PivotStride + Column];
       ppRows[i][Column] = Entry;
     }
   }

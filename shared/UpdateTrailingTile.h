@@ -7,7 +7,7 @@
 #if defined(__AVX512F__)
 // 8 rows x 3 vectors of 8: 24 accumulators of the 32 registers.
 constexpr int kTileRows = 8;
-#elif defined(__AVX2__) && defined(__FMA__)
+#elif defined(__AVX2__)
 // 4 rows x 3 vectors of 4: 12 accumulators of the 16 registers.
 constexpr int kTileRows = 4;
 #else
@@ -19,7 +19,8 @@ constexpr int kTileRows = 4;
 const char* TileKernelName();
 
 // Contract: for t = 0 ... Count-1 in ascending order, every entry of the tile
-// C(i, j) = fma(-M(t, i), P(t, j), C(i, j)), each entry loaded and stored once;
+// C(i, j) = C(i, j) - M(t, i) * P(t, j), the product rounded before the
+// subtraction (nothing fused), each entry loaded and stored once;
 // C(i, j) = ppRows[i][j] for i < RowCount (1 ... kTileRows) and j < Width,
 // M(t, i) = pMultipliers[t * RowCount + i], P(t, j) = pPivotRows[t * PivotStride + j].
 void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* pMultipliers, const double* pPivotRows,

@@ -156,7 +156,7 @@ const int kOrders[] = {0,  1,  2,  3,  4,  5,  7,  8,   9,   11,  12,  13,  23, 
 TEST(BlockElimination, KernelIsTheCompiledOne) {
 #if defined(__AVX512F__)
   EXPECT_STREQ(TileKernelName(), "AVX-512");
-#elif defined(__AVX2__) && defined(__FMA__)
+#elif defined(__AVX2__)
   EXPECT_STREQ(TileKernelName(), "AVX2");
 #else
   EXPECT_STREQ(TileKernelName(), "portable");

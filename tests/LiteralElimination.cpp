@@ -21,8 +21,8 @@ int EliminateLiteral(double* pMatrix, double* pVector, int Size, int* pRowOfIter
     for (int r = 0; r < Size; r++) {
       if (pIterOfRow[r] != -1) continue;
       double f = A(r, k) / Pivot;
-      for (int j = k; j < Size; j++) A(r, j) = std::fma(-f, A(PivotRow, j), A(r, j));
-      pVector[r] = std::fma(-f, pVector[PivotRow], pVector[r]);
+      for (int j = k; j < Size; j++) A(r, j) = A(r, j) - f * A(PivotRow, j);
+      pVector[r] = pVector[r] - f * pVector[PivotRow];
     }
   }
   return -1;
@@ -37,7 +37,7 @@ int SolveLiteral(double* pMatrix, double* pVector, double* pResult, int Size, in
     pResult[i] = pVector[r] / A(r, i);
     for (int j = 0; j < i; j++) {
       int s = pRowOfIter[j];
-      pVector[s] = std::fma(-A(s, i), pResult[i], pVector[s]);
+      pVector[s] = pVector[s] - A(s, i) * pResult[i];
       A(s, i) = 0.0;
     }
   }

@@ -2,7 +2,8 @@
 #define GAUSS_LITERAL_ELIMINATION_H
 
 // The reference twin of the solvers: elimination with partial pivoting written
-// out one column at a time, every update one std::fma, rows never moved.
+// out one column at a time, every update a rounded product and then a rounded
+// difference, rows never moved.
 // Fills pRowOfIter and pIterOfRow (Size ints each) and pResult[k] = x_k, and
 // leaves pMatrix and pVector as the serial solve does (consumed coefficients
 // cleared). Returns -1, or the first column without a pivot, where it stops.

@@ -50,7 +50,11 @@ TEST(SolveSerial, WorkedExampleLeavesTheDocumentedState) {
   EXPECT_EQ(Matrix[3], 0.0);  // A(1,1), consumed by back substitution
   EXPECT_EQ(Vector[1], 3.0);
   EXPECT_EQ(Matrix[2], 3.0);  // the first pivot is unchanged
-  EXPECT_EQ(Matrix[0], std::fma(-(1.0 / 3.0), 3.0, 1.0));  // the residue of one fused update, not 0
+  // Row 0 with f = 1/3: 1 - fl(1/3) * 3 is exactly +0 once the product is
+  // rounded (a fused update would leave 2^-54).
+  EXPECT_EQ(Matrix[0], 0.0);
+  EXPECT_FALSE(std::signbit(Matrix[0]));
+  EXPECT_EQ(Matrix[1], 0.0 - (1.0 / 3.0) * 4.0);
 
   std::vector<double> OracleMatrix = {1, 0, 3, 4}, OracleVector = {1, 2}, OracleResult(2);
   std::vector<int> RowOfIter(2), IterOfRow(2);

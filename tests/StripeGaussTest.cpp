@@ -26,11 +26,13 @@ constexpr double RunTimeLimit = 60;  // seconds; a hang fails instead of blockin
 const char Banner[] = " Parallel Gauss algorithm for solving linear systems\n";
 const char Prompt[] = "\nEnter the size of the matrix and the vector: ";
 
-// mpiexec -n ProcCount Program, with clock() pinned to Seed in every process.
-ProgramRun RunUnderLauncher(const char* pProgram, int ProcCount, const std::string& Input, long Seed = 0) {
-  return RunProgram(
-      LaunchCommand(ProcCount, {pProgram}, {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(Seed)}}),
-      Input, RunTimeLimit);
+// mpiexec -n ProcCount Program [arguments], with clock() pinned to Seed in
+// every process.
+ProgramRun RunUnderLauncher(const std::vector<std::string>& ProgramArguments, int ProcCount, const std::string& Input,
+                            long Seed = 0) {
+  return RunProgram(LaunchCommand(ProcCount, ProgramArguments,
+                                  {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(Seed)}}),
+                    Input, RunTimeLimit);
 }
 
 std::string FieldsText(const double* pValues, int Count) {
@@ -122,9 +124,12 @@ std::string SolutionLine(const std::string& Output) {
 }
 
 // ---------------------------------------------------------------------------
-// The worked example, A = ((1, 0), (3, 4)), b = (1, 2), through the driver.
+// The worked example, A = ((1, 0), (3, 4)), b = (1, 2), and other systems of
+// order 2 through the driver.
 
 struct WorkedCase {
+  const char* pName;
+  std::vector<std::string> System;  // A00 A01 A10 A11 b0 b1; empty: the worked example
   int ProcCount;
   std::vector<std::string> Lines;
 };
@@ -132,25 +137,39 @@ struct WorkedCase {
 const WorkedCase WorkedCases[] = {
     // Rank 1 holds row 1, the first pivot, untouched; its right-hand side is
     // 2 - 4 * (-0.25) after the back substitution.
-    {2,
+    {"On2",
+     {},
+     2,
      {"", "Enter the size of the matrix and the vector:  Initial Matrix: ", " 1.0000  0.0000 ", " 3.0000  4.0000 ",
       " Initial Vector: ", " 1.0000  2.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 3.0000  4.0000 ", " Vector: ",
       " 3.0000 ", " Result Vector: ", " 1.0000 -0.2500 "}},
     // Rank 0 holds no row; rank 1 holds row 0 as the elimination reduced it
     // with the multiplier 1/3, rank 2 holds row 1.
-    {3,
+    {"On3",
+     {},
+     3,
      {"", "Enter the size of the matrix and the vector:  Initial Matrix: ", " 1.0000  0.0000 ", " 3.0000  4.0000 ",
       " Initial Vector: ", " 1.0000  2.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 0.0000 -1.3333 ", " Vector: ",
       " 0.3333 ", " ProcRank = 2 ", " Matrix Stripe:", " 3.0000  4.0000 ", " Vector: ", " 3.0000 ",
       " Result Vector: ", " 1.0000 -0.2500 "}},
+    // Row 1 with the multiplier 0.4: 2 - fl(0.4) * 5 is exactly +0 with the
+    // product rounded first, printed without a minus sign.
+    {"RowReducedToPositiveZero",
+     {"5", "0", "2", "4", "1", "1"},
+     2,
+     {"", "Enter the size of the matrix and the vector:  Initial Matrix: ", " 5.0000  0.0000 ", " 2.0000  4.0000 ",
+      " Initial Vector: ", " 1.0000  1.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 0.0000  4.0000 ", " Vector: ",
+      " 0.6000 ", " Result Vector: ", " 0.2000  0.1500 "}},
 };
 
-void PrintTo(const WorkedCase& Case, std::ostream* pOut) { *pOut << Case.ProcCount << " processes"; }
+void PrintTo(const WorkedCase& Case, std::ostream* pOut) { *pOut << Case.pName; }
 
 class WorkedExampleTest : public testing::TestWithParam<WorkedCase> {};
 
 TEST_P(WorkedExampleTest, TraceAndSolutionLineByLine) {
-  ProgramRun Run = RunUnderLauncher(WORKED_EXAMPLE_DRIVER, GetParam().ProcCount, "2\n");
+  std::vector<std::string> Arguments = {WORKED_EXAMPLE_DRIVER};
+  Arguments.insert(Arguments.end(), GetParam().System.begin(), GetParam().System.end());
+  ProgramRun Run = RunUnderLauncher(Arguments, GetParam().ProcCount, "2\n");
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
   EXPECT_EQ(SplitLines(Run.Output), GetParam().Lines);
@@ -158,9 +177,7 @@ TEST_P(WorkedExampleTest, TraceAndSolutionLineByLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, WorkedExampleTest, testing::ValuesIn(WorkedCases),
-                         [](const testing::TestParamInfo<WorkedCase>& Info) {
-                           return "On" + std::to_string(Info.param.ProcCount);
-                         });
+                         [](const testing::TestParamInfo<WorkedCase>& Info) { return Info.param.pName; });
 
 // ---------------------------------------------------------------------------
 // Whole runs: the output byte for byte but the time figure, several times
@@ -199,7 +216,7 @@ TEST_P(WholeRunTest, OutputIsTheLiteralEliminationsState) {
   for (int Repeat = 0; Repeat < Case.Repeats; Repeat++, Seed++) {
     Seed = FindSeed(Seed, Case.Size, false);
     SCOPED_TRACE("seed " + std::to_string(Seed));
-    ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, Case.ProcCount, std::to_string(Case.Size) + "\n", Seed);
+    ProgramRun Run = RunUnderLauncher({STRIPEGAUSS}, Case.ProcCount, std::to_string(Case.Size) + "\n", Seed);
     ASSERT_FALSE(Run.TimedOut);
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
     EXPECT_EQ(Run.Errors, "");
@@ -235,7 +252,7 @@ TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) {
   std::string SerialSolution = SolutionLine(Serial.Output);
   ASSERT_NE(SerialSolution, "(no solution)");
   for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
-    ProgramRun Parallel = RunUnderLauncher(STRIPEGAUSS, ProcCount, std::to_string(Size) + "\n", Seed);
+    ProgramRun Parallel = RunUnderLauncher({STRIPEGAUSS}, ProcCount, std::to_string(Size) + "\n", Seed);
     ASSERT_EQ(Parallel.ExitStatus, 0) << Parallel.Errors;
     EXPECT_EQ(SolutionLine(Parallel.Output), SerialSolution) << "on " << ProcCount << " processes";
   }
@@ -267,7 +284,7 @@ void PrintTo(const RefusedCase& Case, std::ostream* pOut) { *pOut << Case.pName;
 class RefusedOrderTest : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedOrderTest, RootSaysWhyAndEveryProcessEndsWithStatus1) {
-  ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, GetParam().pInput);
+  ProgramRun Run = RunUnderLauncher({STRIPEGAUSS}, 3, GetParam().pInput);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_EQ(Run.Errors, GetParam().pMessage);
@@ -292,7 +309,7 @@ TEST_P(RandomReplyTest, EachSolvesOrIsRefusedOnEveryProcess) {
   std::vector<std::string> Replies = RandomReplies(Seed, RepliesPerShard, MaxRunOrder);
   int Failures = 0;
   for (size_t i = 0; i < Replies.size() && Failures < 5; i++) {
-    ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, Replies[i]);
+    ProgramRun Run = RunUnderLauncher({STRIPEGAUSS}, 3, Replies[i]);
     size_t Heading = Run.Output.find("\n Result Vector: \n");
     bool Solved = Heading != std::string::npos && Run.Output.find("\n Time of execution: ", Heading) != std::string::npos;
     std::string Problem = ReplyRunProblem(Run, JudgeReply(Replies[i]), std::string(Banner) + Prompt, Solved);
@@ -383,7 +400,7 @@ TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
   for (int Size : {1, 7}) {
     const long Seed = FindSeed(0, Size, true);
     SCOPED_TRACE("size " + std::to_string(Size) + ", seed " + std::to_string(Seed));
-    ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, std::to_string(Size) + "\n", Seed);
+    ProgramRun Run = RunUnderLauncher({STRIPEGAUSS}, 3, std::to_string(Size) + "\n", Seed);
     ASSERT_FALSE(Run.TimedOut);
     EXPECT_EQ(Run.ExitStatus, 2);
     EXPECT_EQ(Run.Errors, "Error: the system is singular: no remaining row has a nonzero entry in column " +
