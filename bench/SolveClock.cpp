@@ -26,7 +26,7 @@ const double* SolvePartSeconds() { return pPartSeconds; }
 
 const char* SolvePartName(int Part) {
   static const char* const pNames[SOLVE_PART_COUNT] = {
-      "pivot search", "reduce wait", "index wait", "row completion", "row wait",
-      "panel update", "block end",   "back subst", "result wait"};
+      "pivot search", "reduce wait", "row completion", "index and row wait",
+      "panel update", "block end",    "back subst",     "result wait"};
   return pNames[Part];
 }

@@ -17,6 +17,11 @@ constexpr int kColumnPanel = 1024;
 constexpr int kPanelStep = 8;
 static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
 
+// Columns of one tile of a trailing sweep: 8 rows x 256 columns x 64
+// iterations is about 0.26 Mflop, short enough that a driver that polls its
+// messages between tiles answers them without much delay.
+constexpr int kSweepColumns = 256;
+
 // Columns of the next row tile that the updates fetch ahead: all of a panel
 // step's catch-up (at most 56 columns), the first tiles of an end-of-block
 // sweep (the kernel fetches ahead along the rows from there).
@@ -167,8 +172,9 @@ void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* 
                         Bounds.StepStart - Bounds.FirstIter, Slot + 1, Bounds.StepEnd, Bounds.BlockEnd);
 }
 
-void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
-                           int IterEnd) {
+// The end-of-block update on the columns up to EndColumn.
+static void UpdateTrailingColumnsUpTo(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size,
+                                      int FirstIter, int IterEnd, int EndColumn) {
   if (IterEnd == FirstIter) return;
   const StepBounds Bounds = BoundsOf(IterEnd - 1, Size);
   const int EndSlot = IterEnd - FirstIter;
@@ -177,5 +183,57 @@ void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, 
   if (IterEnd != Bounds.StepEnd)
     UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, Bounds.StepStart - FirstIter, EndSlot,
                         Bounds.StepEnd, Bounds.BlockEnd);
-  UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, 0, EndSlot, Bounds.BlockEnd, Size);
+  UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, 0, EndSlot, Bounds.BlockEnd, EndColumn);
+}
+
+void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
+                           int IterEnd) {
+  UpdateTrailingColumnsUpTo(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, IterEnd, Size);
+}
+
+// The first column right of the block after the one that starts at FirstIter.
+static int NextBlockEnd(int FirstIter, int Size) { return std::min(FirstIter + 2 * kEliminationBlock, Size); }
+
+void UpdateNextBlockColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
+                            int IterEnd) {
+  UpdateTrailingColumnsUpTo(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, IterEnd,
+                            NextBlockEnd(FirstIter, Size));
+}
+
+void StartTrailingSweep(TrailingSweep* pSweep, int Size, int FirstIter, int IterEnd) {
+  pSweep->FirstIter = FirstIter;
+  pSweep->IterEnd = IterEnd;
+  pSweep->Column = IterEnd == FirstIter ? Size : NextBlockEnd(FirstIter, Size);
+  pSweep->NextRow = 0;
+}
+
+bool AdvanceTrailingSweep(TrailingSweep* pSweep, double* pRows, const int* pIterOfRow, double* pWork, int RowCount,
+                          int Size) {
+  int Group[kTileRows];
+  int Found = 0;
+  while (pSweep->Column < Size && (Found = NextRowTile(pIterOfRow, RowCount, &pSweep->NextRow, Group)) == 0) {
+    pSweep->Column += kSweepColumns;
+    pSweep->NextRow = 0;
+  }
+  if (Found == 0) {
+    pSweep->Column = Size;
+    return false;
+  }
+  const int Count = pSweep->IterEnd - pSweep->FirstIter;
+  double pTile[kEliminationBlock * kTileRows];
+  double* ppTile[kTileRows];
+  for (int t = 0; t < Count; t++)
+    for (int i = 0; i < Found; i++) pTile[t * Found + i] = pWork[static_cast<long long>(t) * RowCount + Group[i]];
+  for (int i = 0; i < Found; i++) ppTile[i] = pRows + static_cast<long long>(Group[i]) * Size + pSweep->Column;
+  UpdateTrailingTile(ppTile, Found, pTile, PackedRowsOf(pWork, RowCount) + (pSweep->Column - pSweep->FirstIter),
+                     PackedStride(Size), Count, std::min(kSweepColumns, Size - pSweep->Column));
+  return true;
+}
+
+void CatchUpSweptRow(const TrailingSweep& Sweep, double* pRows, double* pWork, int RowCount, int Size, int RowPos) {
+  if (Sweep.Column >= Size) return;
+  // NextRowTile moved NextRow past the rows of the tile last updated.
+  const int FirstColumn = RowPos < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
+  UpdateOneRow(pRows, pWork, RowCount, Size, Sweep.FirstIter, RowPos, 0, Sweep.IterEnd - Sweep.FirstIter,
+               FirstColumn, Size);
 }
