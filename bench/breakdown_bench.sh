@@ -13,6 +13,8 @@
 #   BREAKDOWN_TRIALS  stripegauss trials per system (best kept), and
 #                     rounds of the ceiling around them        (3)
 #   BREAKDOWN_LAUNCH  extra launcher arguments                 (-bind-to none)
+#   BREAKDOWN_BEFORE  build directory of another tree (-DGAUSS_BENCH=ON) whose
+#                     stripegauss runs right after this one's, as "before"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +22,7 @@ orders=${BREAKDOWN_ORDERS:-8000}
 procs=${BREAKDOWN_PROCS:-2 4 8 15}
 trials=${BREAKDOWN_TRIALS:-3}
 launch=${BREAKDOWN_LAUNCH:--bind-to none}
+before=${BREAKDOWN_BEFORE:-}
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGAUSS_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)" --target solve_bench parallel_solve_bench >/dev/null
@@ -40,8 +43,8 @@ serial_solves() {
 }
 
 echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-summary="| System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes' bound |
-|---|--:|--:|--:|--:|--:|--:|--:|--:|"
+summary="| Solve | System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes' bound |
+|---|---|--:|--:|--:|--:|--:|--:|--:|--:|"
 for order in $orders; do
   for p in $procs; do
     declare -A alone_of ceiling_of
@@ -57,16 +60,23 @@ for order in $orders; do
       alone_of[$system]=$best_alone
       ceiling_of[$system]=$best_ceiling
     done
-    # shellcheck disable=SC2086
-    "$mpiexec" -n "$p" $launch build-bench/bench/parallel_solve_bench --breakdown 1 --orders "$order" \
-      --trials "$trials" >"$scratch/breakdown"
-    cat "$scratch/breakdown"
-    for system in test dense; do
-      summary+=$'\n'$(awk -v system="$system" -v alone="${alone_of[$system]}" -v ceiling="${ceiling_of[$system]}" '
-        $1 == system && $2 == "system," {
-          split($0, f, "best of [0-9]+, "); split(f[2], t, " "); split($0, b, "bound "); s = alone / t[1]
-          printf "| %s | %d | %d | %.3f | %.4f | %.2f | %.2f | %.2f | %.2f |", system, $4, $5, alone, t[1], s,
-            ceiling, s / ceiling, b[2] }' "$scratch/breakdown")
+    for tree in build-bench $before; do
+      label=stripegauss
+      [ "$tree" = build-bench ] || label="stripegauss before ($tree)"
+      echo
+      echo "### $label"
+      # shellcheck disable=SC2086
+      "$mpiexec" -n "$p" $launch "$tree/bench/parallel_solve_bench" --breakdown 1 --orders "$order" \
+        --trials "$trials" >"$scratch/breakdown"
+      cat "$scratch/breakdown"
+      for system in test dense; do
+        summary+=$'\n'$(awk -v system="$system" -v alone="${alone_of[$system]}" -v ceiling="${ceiling_of[$system]}" \
+          -v label="$label" '
+          $1 == system && $2 == "system," {
+            split($0, f, "best of [0-9]+, "); split(f[2], t, " "); split($0, b, "bound "); s = alone / t[1]
+            printf "| %s | %s | %d | %d | %.3f | %.4f | %.2f | %.2f | %.2f | %.2f |", label, system, $4, $5, alone,
+              t[1], s, ceiling, s / ceiling, b[2] }' "$scratch/breakdown")
+      done
     done
   done
 done
