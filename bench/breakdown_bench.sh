@@ -70,11 +70,11 @@ for order in $orders; do
         --trials "$trials" >"$scratch/breakdown"
       cat "$scratch/breakdown"
       for system in test dense; do
-        summary+=$'\n'$(awk -v system="$system" -v alone="${alone_of[$system]}" -v ceiling="${ceiling_of[$system]}" \
+        summary+=$'\n'$(awk -v sys="$system" -v alone="${alone_of[$system]}" -v ceiling="${ceiling_of[$system]}" \
           -v label="$label" '
-          $1 == system && $2 == "system," {
+          $1 == sys && $2 == "system," {
             split($0, f, "best of [0-9]+, "); split(f[2], t, " "); split($0, b, "bound "); s = alone / t[1]
-            printf "| %s | %s | %d | %d | %.3f | %.4f | %.2f | %.2f | %.2f | %.2f |", label, system, $4, $5, alone,
+            printf "| %s | %s | %d | %d | %.3f | %.4f | %.2f | %.2f | %.2f | %.2f |", label, sys, $4, $5, alone,
               t[1], s, ceiling, s / ceiling, b[2] }' "$scratch/breakdown")
       done
     done

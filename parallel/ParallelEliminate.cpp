@@ -71,7 +71,7 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
     ReleaseEliminationWork();
     return kSolveLackedMemory;
   }
-  StartTrailingSweep(&Sweep, Size, 0, 0);
+  StartTrailingSweep(&Sweep, ppEliminationWork[0], RowNum, Size, 0, 0);
   int SingularColumn = -1;
   for (int k = 0; k < Size; k++) {
     ShowProgress(k);
@@ -124,7 +124,7 @@ void EliminateColumnParallel(double* pProcRows, double* pProcVector, const doubl
     // the next block's waits.
     FinishSweep(pProcRows, Size, RowNum);
     UpdateNextBlockColumns(pProcRows, pIterOfProcRow, WorkOfBlock(Iter), RowNum, Size, BlockStart(Iter), Iter + 1);
-    StartTrailingSweep(&Sweep, Size, BlockStart(Iter), Iter + 1);
+    StartTrailingSweep(&Sweep, WorkOfBlock(Iter), RowNum, Size, BlockStart(Iter), Iter + 1);
     EndSolvePart(PART_BLOCK_END);
   }
 }

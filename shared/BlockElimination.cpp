@@ -200,11 +200,20 @@ void UpdateNextBlockColumns(double* pRows, const int* pIterOfRow, double* pWork,
                             NextBlockEnd(FirstIter, Size));
 }
 
-void StartTrailingSweep(TrailingSweep* pSweep, int Size, int FirstIter, int IterEnd) {
+// The swept block's multipliers, row-major: row r's of iteration
+// FirstIter + t at r * Count + t, so that each row's lie together.
+static double* SweptMultipliersOf(double* pWork, int RowCount) { return TileMultipliersOf(pWork, RowCount); }
+
+void StartTrailingSweep(TrailingSweep* pSweep, double* pWork, int RowCount, int Size, int FirstIter, int IterEnd) {
+  const int Count = IterEnd - FirstIter;
   pSweep->FirstIter = FirstIter;
   pSweep->IterEnd = IterEnd;
-  pSweep->Column = IterEnd == FirstIter ? Size : NextBlockEnd(FirstIter, Size);
+  pSweep->Column = Count == 0 ? Size : NextBlockEnd(FirstIter, Size);
   pSweep->NextRow = 0;
+  if (pSweep->Column == Size) return;
+  double* pSwept = SweptMultipliersOf(pWork, RowCount);
+  for (int r = 0; r < RowCount; r++)
+    for (int t = 0; t < Count; t++) pSwept[static_cast<long long>(r) * Count + t] = pWork[static_cast<long long>(t) * RowCount + r];
 }
 
 bool AdvanceTrailingSweep(TrailingSweep* pSweep, double* pRows, const int* pIterOfRow, double* pWork, int RowCount,
@@ -219,14 +228,23 @@ bool AdvanceTrailingSweep(TrailingSweep* pSweep, double* pRows, const int* pIter
     pSweep->Column = Size;
     return false;
   }
-  const int Count = pSweep->IterEnd - pSweep->FirstIter;
+  const int Count = pSweep->IterEnd - pSweep->FirstIter, Width = std::min(kSweepColumns, Size - pSweep->Column);
+  const double* pSwept = SweptMultipliersOf(pWork, RowCount);
   double pTile[kEliminationBlock * kTileRows];
   double* ppTile[kTileRows];
-  for (int t = 0; t < Count; t++)
-    for (int i = 0; i < Found; i++) pTile[t * Found + i] = pWork[static_cast<long long>(t) * RowCount + Group[i]];
-  for (int i = 0; i < Found; i++) ppTile[i] = pRows + static_cast<long long>(Group[i]) * Size + pSweep->Column;
+  for (int i = 0; i < Found; i++) {
+    const double* pRowMultipliers = pSwept + static_cast<long long>(Group[i]) * Count;
+    for (int t = 0; t < Count; t++) pTile[t * Found + i] = pRowMultipliers[t];
+    ppTile[i] = pRows + static_cast<long long>(Group[i]) * Size + pSweep->Column;
+  }
+  // The next tile's first columns come while this one computes.
+  int Next = pSweep->NextRow, NextGroup[kTileRows];
+  const int NextFound = NextRowTile(pIterOfRow, RowCount, &Next, NextGroup);
+  for (int i = 0; i < NextFound; i++)
+    for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
+      __builtin_prefetch(pRows + static_cast<long long>(NextGroup[i]) * Size + pSweep->Column + j, 1);
   UpdateTrailingTile(ppTile, Found, pTile, PackedRowsOf(pWork, RowCount) + (pSweep->Column - pSweep->FirstIter),
-                     PackedStride(Size), Count, std::min(kSweepColumns, Size - pSweep->Column));
+                     PackedStride(Size), Count, Width);
   return true;
 }
 
@@ -234,6 +252,10 @@ void CatchUpSweptRow(const TrailingSweep& Sweep, double* pRows, double* pWork, i
   if (Sweep.Column >= Size) return;
   // NextRowTile moved NextRow past the rows of the tile last updated.
   const int FirstColumn = RowPos < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
-  UpdateOneRow(pRows, pWork, RowCount, Size, Sweep.FirstIter, RowPos, 0, Sweep.IterEnd - Sweep.FirstIter,
-               FirstColumn, Size);
+  if (FirstColumn == Size) return;
+  const int Count = Sweep.IterEnd - Sweep.FirstIter;
+  double* pRow = pRows + static_cast<long long>(RowPos) * Size + FirstColumn;
+  UpdateTrailingTile(&pRow, 1, SweptMultipliersOf(pWork, RowCount) + static_cast<long long>(RowPos) * Count,
+                     PackedRowsOf(pWork, RowCount) + (FirstColumn - Sweep.FirstIter), PackedStride(Size), Count,
+                     Size - FirstColumn);
 }

@@ -114,7 +114,8 @@ void UpdateNextBlockColumns(double* pRows, const int* pIterOfRow, double* pWork,
                             int IterEnd);
 
 // The rest of that update, still to do: the columns right of the next block.
-void StartTrailingSweep(TrailingSweep* pSweep, int Size, int FirstIter, int IterEnd);
+// Lays out the block's multipliers in pWork for the sweep.
+void StartTrailingSweep(TrailingSweep* pSweep, double* pWork, int RowCount, int Size, int FirstIter, int IterEnd);
 
 // Updates one tile of the sweep's remaining rows over one panel of columns.
 // Returns false, having done nothing, when the sweep is over.

@@ -91,11 +91,11 @@ Outcome SolveInStripes(const System& Given, int ProcCount, bool Swept) {
     Work[2 * p + 1].resize(Work[2 * p].size());
   }
   std::vector<TrailingSweep> Sweeps(ProcCount);
-  for (TrailingSweep& Sweep : Sweeps) StartTrailingSweep(&Sweep, Size, 0, 0);
   std::vector<double> PivotRowBuf(Size + 1);
   auto Rows = [&](int p) { return Out.Matrix.data() + static_cast<long long>(Start[p]) * Size; };
   auto RowCount = [&](int p) { return Start[p + 1] - Start[p]; };
   auto IterOfRows = [&](int p) { return Out.IterOfRow.data() + Start[p]; };
+  for (int p = 0; p < ProcCount; p++) StartTrailingSweep(&Sweeps[p], Work[2 * p].data(), RowCount(p), Size, 0, 0);
   // Without sweeps every block runs in the first work memory.
   auto WorkOf = [&](int p, int Iter) { return Work[2 * p + (Swept ? Iter / kEliminationBlock % 2 : 0)].data(); };
   auto Sweep = [&](int p, int Tiles) {
@@ -139,7 +139,7 @@ Outcome SolveInStripes(const System& Given, int ProcCount, bool Swept) {
       if (Swept) {
         Sweep(p, -1);
         UpdateNextBlockColumns(Rows(p), IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
-        StartTrailingSweep(&Sweeps[p], Size, BlockStart(Iter), Iter + 1);
+        StartTrailingSweep(&Sweeps[p], WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
       } else {
         UpdateTrailingColumns(Rows(p), IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
       }
