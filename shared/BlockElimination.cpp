@@ -213,7 +213,8 @@ void StartTrailingSweep(TrailingSweep* pSweep, double* pWork, int RowCount, int 
   if (pSweep->Column == Size) return;
   double* pSwept = SweptMultipliersOf(pWork, RowCount);
   for (int r = 0; r < RowCount; r++)
-    for (int t = 0; t < Count; t++) pSwept[static_cast<long long>(r) * Count + t] = pWork[static_cast<long long>(t) * RowCount + r];
+    for (int t = 0; t < Count; t++)
+      pSwept[static_cast<long long>(r) * Count + t] = pWork[static_cast<long long>(t) * RowCount + r];
 }
 
 bool AdvanceTrailingSweep(TrailingSweep* pSweep, double* pRows, const int* pIterOfRow, double* pWork, int RowCount,

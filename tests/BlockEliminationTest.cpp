@@ -99,8 +99,8 @@ Outcome SolveInStripes(const System& Given, int ProcCount, bool Swept) {
   // Without sweeps every block runs in the first work memory.
   auto WorkOf = [&](int p, int Iter) { return Work[2 * p + (Swept ? Iter / kEliminationBlock % 2 : 0)].data(); };
   auto Sweep = [&](int p, int Tiles) {
-    while (Tiles-- != 0 &&
-           AdvanceTrailingSweep(&Sweeps[p], Rows(p), IterOfRows(p), WorkOf(p, Sweeps[p].FirstIter), RowCount(p), Size)) {
+    while (Tiles-- != 0 && AdvanceTrailingSweep(&Sweeps[p], Rows(p), IterOfRows(p), WorkOf(p, Sweeps[p].FirstIter),
+                                                RowCount(p), Size)) {
     }
   };
   for (int Iter = 0; Iter < Size; Iter++) {
