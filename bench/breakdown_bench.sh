@@ -31,9 +31,17 @@ export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Seconds of singlegauss's solve in each of Copies copies run at once.
+# Seconds of singlegauss's solve in each of Copies copies run at once; each
+# copy holds three matrices, and copies that would not fit in the memory
+# available are not started (the ceiling is then 0).
 serial_solves() {
   local order=$1 system=$2 copies=$3 c
+  local available
+  available=$(awk '$1 == "MemAvailable:" { print $2 * 1024 }' /proc/meminfo)
+  if awk -v n="$order" -v c="$copies" -v a="$available" 'BEGIN { exit !(c * 3 * 8 * n * n > 0.8 * a) }'; then
+    echo 1e300
+    return
+  fi
   for c in $(seq "$copies"); do
     build-bench/bench/solve_bench --serial-only 1 --systems "$system" --orders "$order" --trials 1 \
       >"$scratch/copy$c" &
@@ -59,6 +67,7 @@ for order in $orders; do
       done
       alone_of[$system]=$best_alone
       ceiling_of[$system]=$best_ceiling
+      echo "singlegauss, $system system, order $order: alone $best_alone s, ceiling on $p processes $best_ceiling"
     done
     for tree in build-bench $before; do
       label=stripegauss
