@@ -2,7 +2,9 @@
 // ScaLAPACK's pdgesv on the same processes and the same systems; pdgesv gets
 // the best of a few near-square grids and block sizes.
 //   mpiexec.mpich -n P parallel_solve_bench [--orders 4000,8000] [--trials 3]
-//                 [--budget 120] [--nbs 32,64,128] [--tsv FILE]
+//                 [--budget 120] [--nbs 32,64,128] [--tsv FILE] [--breakdown 1]
+// --breakdown 1: stripegauss alone, --trials times on each system, and the
+// parts of its fastest solve on every rank, as Markdown tables.
 // --budget as for solve_bench: seconds that the trials of one solver at one
 // order may take, predicted from its last median.
 #include <cblas.h>
@@ -118,7 +120,8 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
     }
     if (Trial < pTrials[STRIPES]) {
       long long WorkBytes;
-      SolveStripes(pMatrix, pVector, pResult, Size, &pTimes[STRIPES][Trial], &pMoveTimes[STRIPES][Trial], &WorkBytes);
+      SolveStripes(pMatrix, pVector, pResult, Size, &pTimes[STRIPES][Trial], &pMoveTimes[STRIPES][Trial], &WorkBytes,
+                   nullptr);
       StripeWork = std::max(StripeWork, WorkBytes);
       if (IsRoot)
         pResidual[STRIPES] = WorseResidual(pResidual[STRIPES], ScaledResidual(pMatrix, pVector, pResult, Size));
@@ -153,6 +156,75 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
   delete[] pResult;
 }
 
+// The breakdown of stripegauss's solve on every rank, as a Markdown table:
+// the parts of the trial that was fastest on the root, and the bound that the
+// stripes allow: P times the mean rank's update work over the largest rank's.
+static void BreakDownSystem(int Size, int System, int ProcCount, int Trials) {
+  bool IsRoot = ProcRankOfBench == 0;
+  double* pMatrix = nullptr;
+  double* pVector = nullptr;
+  double* pResult = nullptr;
+  double* pRankUpdates = new double[ProcCount];
+  double* pAllParts = new double[ProcCount * SOLVE_PART_COUNT];
+  double* pBestParts = new double[ProcCount * SOLVE_PART_COUNT];
+  if (IsRoot) {
+    pMatrix = new double[static_cast<long long>(Size) * Size];
+    pVector = new double[Size];
+    pResult = new double[Size];
+    FillBenchSystem(pMatrix, pVector, Size, System);
+  }
+  double BestTime = 1e300, BestMove = 0.0, Residual = 0.0;
+  StripeBreakdown Breakdown;
+  Breakdown.pRankUpdates = pRankUpdates;
+  for (int Trial = 0; Trial < Trials; Trial++) {
+    double SolveTime, MoveTime;
+    long long WorkBytes;
+    SolveStripes(pMatrix, pVector, pResult, Size, &SolveTime, &MoveTime, &WorkBytes, &Breakdown);
+    MPI_Gather(Breakdown.pPartSeconds, SOLVE_PART_COUNT, MPI_DOUBLE, pAllParts, SOLVE_PART_COUNT, MPI_DOUBLE, 0,
+               MPI_COMM_WORLD);
+    if (IsRoot) {
+      Residual = WorseResidual(Residual, ScaledResidual(pMatrix, pVector, pResult, Size));
+      if (SolveTime < BestTime) {
+        BestTime = SolveTime;
+        BestMove = MoveTime;
+        std::copy(pAllParts, pAllParts + ProcCount * SOLVE_PART_COUNT, pBestParts);
+      }
+    }
+  }
+  if (IsRoot) {
+    double TotalUpdates = 0.0, MostUpdates = 0.0;
+    for (int r = 0; r < ProcCount; r++) {
+      TotalUpdates += pRankUpdates[r];
+      MostUpdates = std::max(MostUpdates, pRankUpdates[r]);
+    }
+    printf("\n%s system, order %d, %d processes: best of %d, %.4f s (scatter and gather %.4f s), residual %.3g; "
+           "the stripes' bound %.2f\n\n",
+           SystemName(System), Size, ProcCount, Trials, BestTime, BestMove, Residual,
+           TotalUpdates / MostUpdates);
+    printf("| Rank | Update share |");
+    for (int Part = 0; Part < SOLVE_PART_COUNT; Part++) printf(" %s |", SolvePartName(Part));
+    printf(" sum |\n|--:|--:|");
+    for (int Part = 0; Part <= SOLVE_PART_COUNT; Part++) printf("--:|");
+    printf("\n");
+    for (int r = 0; r < ProcCount; r++) {
+      printf("| %d | %.3f |", r, pRankUpdates[r] / TotalUpdates);
+      double Sum = 0.0;
+      for (int Part = 0; Part < SOLVE_PART_COUNT; Part++) {
+        printf(" %.4f |", pBestParts[r * SOLVE_PART_COUNT + Part]);
+        Sum += pBestParts[r * SOLVE_PART_COUNT + Part];
+      }
+      printf(" %.4f |\n", Sum);
+    }
+    fflush(stdout);
+  }
+  delete[] pMatrix;
+  delete[] pVector;
+  delete[] pResult;
+  delete[] pRankUpdates;
+  delete[] pAllParts;
+  delete[] pBestParts;
+}
+
 int main(int ArgCount, char** pArgs) {
   MPI_Init(&ArgCount, &pArgs);
   int ProcCount;
@@ -163,6 +235,7 @@ int main(int ArgCount, char** pArgs) {
   int BlockSizeCount = IntListOption(ArgCount, pArgs, "--nbs", "32,64,128", pBlockSizes, 16);
   int MaxTrials = IntOption(ArgCount, pArgs, "--trials", 3);
   double Budget = DoubleOption(ArgCount, pArgs, "--budget", 120.0);
+  const bool Breakdown = IntOption(ArgCount, pArgs, "--breakdown", 0) != 0;
   const char* pTsvPath = ProcRankOfBench == 0 ? TextOption(ArgCount, pArgs, "--tsv", nullptr) : nullptr;
   // One thread per process: P processes use P cores.
   openblas_set_num_threads(1);
@@ -177,9 +250,17 @@ int main(int ArgCount, char** pArgs) {
     }
     ReportFact("mpi_library", Version, pTsvPath);
     printf("%d processes, %s\n", ProcCount, Version);
-    PrintRowHeading();
+    if (!Breakdown) PrintRowHeading();
   }
 
+  if (Breakdown) {
+    for (int o = 0; o < OrderCount; o++) {
+      BreakDownSystem(pOrders[o], TEST_SYSTEM, ProcCount, MaxTrials);
+      BreakDownSystem(pOrders[o], DENSE_SYSTEM, ProcCount, MaxTrials);
+    }
+    MPI_Finalize();
+    return 0;
+  }
   for (int o = 0; o < OrderCount; o++) {
     int GridRows, BlockSize;
     BenchSystem(pOrders[o], TEST_SYSTEM, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,

@@ -2,7 +2,9 @@
 // OpenBLAS on one thread, side by side on the same systems, and reports the
 // single-core DGEMM rate as the peak.
 //   solve_bench [--orders 1000,2000,4000,8000] [--trials 3] [--budget 120]
-//               [--peak-order 2000] [--tsv FILE]
+//               [--peak-order 2000] [--tsv FILE] [--serial-only 1] [--systems test|dense|both]
+// --serial-only 1: singlegauss alone, no peak; several copies at once give
+// the machine's own ceiling (bench/breakdown_bench.sh).
 // --budget: seconds that the trials of one solver at one order may take; a
 // solver whose predicted time (its last median scaled by the cube of the
 // order) exceeds it is skipped at that order.
@@ -50,7 +52,7 @@ static int pLastOrder[2][2];
 
 // One order and one system: the trials of both solvers interleaved, each on a
 // fresh copy of the same system.
-static void BenchSystem(int Size, int System, int MaxTrials, double Budget, const char* pTsvPath) {
+static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool SerialOnly, const char* pTsvPath) {
   const int SERIAL = 0, DGESV = 1;
   long long Count = static_cast<long long>(Size) * Size;
   double* pMatrix = new double[Count];
@@ -69,7 +71,7 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, cons
   double SerialPredicted = ScaleTime(pLastMedian[SERIAL][System], pLastOrder[SERIAL][System], Size);
   double DgesvPredicted = ScaleTime(pLastMedian[DGESV][System], pLastOrder[DGESV][System], Size);
   int SerialTrials = TrialsWithinBudget(SerialPredicted, Budget, MaxTrials);
-  int DgesvTrials = TrialsWithinBudget(DgesvPredicted, Budget, MaxTrials);
+  int DgesvTrials = SerialOnly ? 0 : TrialsWithinBudget(DgesvPredicted, Budget, MaxTrials);
   double SerialResidual = 0.0, DgesvResidual = 0.0;
   long long SerialWork = 0;
 
@@ -103,7 +105,7 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, cons
     DgesvMedian = MedianOf(pDgesvTimes, DgesvTrials);
     pLastMedian[DGESV][System] = DgesvMedian;
     pLastOrder[DGESV][System] = Size;
-  } else {
+  } else if (!SerialOnly) {
     ReportBudgetSkip("dgesv", System, Size, 1, DgesvPredicted, Budget, pTsvPath);
   }
   if (SerialTrials > 0) {
@@ -132,8 +134,19 @@ int main(int ArgCount, char** pArgs) {
   int PeakOrder = IntOption(ArgCount, pArgs, "--peak-order", 2000);
   const char* pTsvPath = TextOption(ArgCount, pArgs, "--tsv", nullptr);
 
+  const bool SerialOnly = IntOption(ArgCount, pArgs, "--serial-only", 0) != 0;
+  const char* pSystems = TextOption(ArgCount, pArgs, "--systems", "both");
+  const bool Test = strcmp(pSystems, "dense") != 0, Dense = strcmp(pSystems, "test") != 0;
+
   // One thread: both solvers run on one core.
   openblas_set_num_threads(1);
+  if (SerialOnly) {
+    for (int o = 0; o < OrderCount; o++) {
+      if (Test) BenchSystem(pOrders[o], TEST_SYSTEM, MaxTrials, Budget, true, pTsvPath);
+      if (Dense) BenchSystem(pOrders[o], DENSE_SYSTEM, MaxTrials, Budget, true, pTsvPath);
+    }
+    return 0;
+  }
   char PeakText[32];
   snprintf(PeakText, sizeof PeakText, "%.2f", MeasureDgemmRate(PeakOrder));
   printf("OpenBLAS core: %s\nOpenBLAS config: %s\n", openblas_get_corename(), openblas_get_config());
@@ -147,8 +160,8 @@ int main(int ArgCount, char** pArgs) {
 
   PrintRowHeading();
   for (int o = 0; o < OrderCount; o++) {
-    BenchSystem(pOrders[o], TEST_SYSTEM, MaxTrials, Budget, pTsvPath);
-    BenchSystem(pOrders[o], DENSE_SYSTEM, MaxTrials, Budget, pTsvPath);
+    if (Test) BenchSystem(pOrders[o], TEST_SYSTEM, MaxTrials, Budget, false, pTsvPath);
+    if (Dense) BenchSystem(pOrders[o], DENSE_SYSTEM, MaxTrials, Budget, false, pTsvPath);
   }
   return 0;
 }

@@ -2,16 +2,29 @@
 
 #include <mpi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "ParallelEliminate.h"
 #include "ParallelRun.h"
+#include "ParallelSubstitute.h"
 #include "SolveBenchCommon.h"
 #include "Stripes.h"
 
+// Row g, pivot of iteration k, received the updates of iterations 0 ... k-1,
+// iteration i on its Size - i trailing entries and its right-hand side.
+static void CountRankUpdates(double* pRankUpdates, int Iterations, int Size) {
+  std::fill(pRankUpdates, pRankUpdates + ProcCount, 0.0);
+  for (int k = 0; k < Iterations; k++) {
+    int Owner, Pos;
+    LocateRowOwner(pRowOfIter[k], &Owner, &Pos);
+    pRankUpdates[Owner] += static_cast<double>(k) * (Size + 1) - static_cast<double>(k) * (k - 1) / 2.0;
+  }
+}
+
 void SolveStripes(const double* pMatrix, const double* pVector, double* pResult, int Size, double* pSolveTime,
-                  double* pMoveTime, long long* pWorkBytes) {
+                  double* pMoveTime, long long* pWorkBytes, StripeBreakdown* pBreakdown) {
   MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
   double* pRunMatrix;
@@ -34,7 +47,9 @@ void SolveStripes(const double* pMatrix, const double* pVector, double* pResult,
   double Start = MPI_Wtime();
   ScatterStripes(pRunMatrix, pProcRows, pRunVector, pProcVector, Size, RowNum);
   double Scattered = MPI_Wtime();
+  if (pBreakdown != nullptr) StartSolveClock();
   int SingularColumn = SolveParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
+  StopSolveClock();
   double Solved = MPI_Wtime();
   // A singular column is the same on every process, so all skip the gather alike.
   if (SingularColumn == -1) GatherSolution(pProcResult, pRowResult);
@@ -46,6 +61,10 @@ void SolveStripes(const double* pMatrix, const double* pVector, double* pResult,
 
   if (ProcRank == 0) {
     for (int k = 0; k < Size; k++) pResult[k] = SingularColumn == -1 ? pRowResult[pRowOfIter[k]] : NAN;
+  }
+  if (pBreakdown != nullptr) {
+    std::copy(SolvePartSeconds(), SolvePartSeconds() + SOLVE_PART_COUNT, pBreakdown->pPartSeconds);
+    if (ProcRank == 0) CountRankUpdates(pBreakdown->pRankUpdates, SingularColumn == -1 ? Size : SingularColumn, Size);
   }
   ReleaseParallelRun(pRunMatrix, pRunVector, pRowResult, pProcRows, pProcVector, pProcResult);
 }

@@ -18,6 +18,10 @@ static_assert(offsetof(PivotCandidate, Magnitude) == 0 && offsetof(PivotCandidat
 // them could not allocate the solve's work memory, having said so.
 int SolveParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum);
 
+// Bytes that EliminateForwardParallel allocates on a process of RowNum rows:
+// the pivot row buffer and two blocks' work memories.
+double EliminationParallelBytes(int RowNum, int Size);
+
 // Reduces the stripes with a globally chosen pivot row per column, recording
 // the choices in pRowOfIter and pIterOfProcRow. Collective. Returns -1, the
 // column without a pivot, where it stops, or kSolveLackedMemory.

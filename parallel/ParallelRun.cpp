@@ -9,6 +9,7 @@
 #include "ErrorMessages.h"
 #include "MemoryLimit.h"
 #include "OrderInput.h"
+#include "ParallelEliminate.h"
 #include "Stripes.h"
 #include "TestSystem.h"
 
@@ -21,11 +22,10 @@ int* pStripeLen = nullptr;
 
 double ProcRunBytes(int Size, int Rank) {
   const double Order = Size, Rows = StripeLength(Size, Rank);
-  // The stripe with its right-hand side and solution, the pivot row buffer
-  // and the engine's work memory; the bookkeeping, the stripe tables and the
-  // scatter's element tables.
-  double Bytes = sizeof(double) * (Rows * Order + 2 * Rows + Order + 1 +
-                                   EliminationWorkLength(static_cast<int>(Rows), Size)) +
+  // The stripe with its right-hand side and solution, the elimination's
+  // memory; the bookkeeping, the stripe tables and the scatter's element
+  // tables.
+  double Bytes = sizeof(double) * (Rows * Order + 2 * Rows) + EliminationParallelBytes(static_cast<int>(Rows), Size) +
                  sizeof(int) * (Order + Rows + 4.0 * ProcCount);
   // The root's full system and solution, and the trace.
   if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size);

@@ -3,6 +3,7 @@
 #include <mpi.h>
 
 #include "ParallelRun.h"
+#include "SolveClock.h"
 
 void LocateRowOwner(int g, int* IterProcRank, int* IterPivotPos) {
   // Starts never decrease, so exactly one stripe covers g: one that ends at
@@ -26,11 +27,14 @@ void SubstituteBackwardParallel(double* pProcRows, double* pProcVector, double* 
       IterResult = pProcVector[IterPivotPos] / pProcRows[IterPivotPos * Size + k];
       pProcResult[IterPivotPos] = IterResult;
     }
+    EndSolvePart(PART_SUBSTITUTION);
     MPI_Bcast(&IterResult, 1, MPI_DOUBLE, IterProcRank, MPI_COMM_WORLD);
+    EndSolvePart(PART_RESULT_WAIT);
     // The same update as the serial back substitution, so that both programs
     // print the same solution.
     for (int i = 0; i < RowNum; i++) {
       if (pIterOfProcRow[i] < k) pProcVector[i] = pProcVector[i] - pProcRows[i * Size + k] * IterResult;
     }
   }
+  EndSolvePart(PART_SUBSTITUTION);
 }

@@ -20,6 +20,11 @@ static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block")
 static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns == 0,
               "every update starts at the edge of a strip of packed columns");
 
+// Columns of one tile of a trailing sweep: 8 rows x 256 columns x 64
+// iterations is about 0.26 Mflop, short enough that a driver that polls its
+// messages between tiles answers them without much delay.
+constexpr int kSweepColumns = 256;
+
 // Columns of the next row tile that the updates fetch ahead: all of a panel
 // step's catch-up (at most 56 columns), the first tiles of an end-of-block
 // sweep up to where the kernel's own fetching ahead along the rows begins.
@@ -179,8 +184,9 @@ void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* 
                         Bounds.StepStart - Bounds.FirstIter, Slot + 1, Bounds.StepEnd, Bounds.BlockEnd);
 }
 
-void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
-                           int IterEnd) {
+// The end-of-block update on the columns up to EndColumn.
+static void UpdateTrailingColumnsUpTo(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size,
+                                      int FirstIter, int IterEnd, int EndColumn) {
   if (IterEnd == FirstIter) return;
   const StepBounds Bounds = BoundsOf(IterEnd - 1, Size);
   const int EndSlot = IterEnd - FirstIter;
@@ -189,5 +195,80 @@ void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, 
   if (IterEnd != Bounds.StepEnd)
     UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, Bounds.StepStart - FirstIter, EndSlot,
                         Bounds.StepEnd, Bounds.BlockEnd);
-  UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, 0, EndSlot, Bounds.BlockEnd, Size);
+  UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, 0, EndSlot, Bounds.BlockEnd, EndColumn);
+}
+
+void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
+                           int IterEnd) {
+  UpdateTrailingColumnsUpTo(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, IterEnd, Size);
+}
+
+// The first column right of the block after the one that starts at FirstIter.
+static int NextBlockEnd(int FirstIter, int Size) { return std::min(FirstIter + 2 * kEliminationBlock, Size); }
+
+void UpdateNextBlockColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
+                            int IterEnd) {
+  UpdateTrailingColumnsUpTo(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, IterEnd,
+                            NextBlockEnd(FirstIter, Size));
+}
+
+// The swept block's multipliers, row-major: row r's of iteration
+// FirstIter + t at r * Count + t, so that each row's lie together.
+static double* SweptMultipliersOf(double* pWork, int RowCount) { return TileMultipliersOf(pWork, RowCount); }
+
+void StartTrailingSweep(TrailingSweep* pSweep, double* pWork, int RowCount, int Size, int FirstIter, int IterEnd) {
+  const int Count = IterEnd - FirstIter;
+  pSweep->FirstIter = FirstIter;
+  pSweep->IterEnd = IterEnd;
+  pSweep->Column = Count == 0 ? Size : NextBlockEnd(FirstIter, Size);
+  pSweep->NextRow = 0;
+  if (pSweep->Column == Size) return;
+  double* pSwept = SweptMultipliersOf(pWork, RowCount);
+  for (int r = 0; r < RowCount; r++)
+    for (int t = 0; t < Count; t++)
+      pSwept[static_cast<long long>(r) * Count + t] = pWork[static_cast<long long>(t) * RowCount + r];
+}
+
+bool AdvanceTrailingSweep(TrailingSweep* pSweep, double* pRows, const int* pIterOfRow, double* pWork, int RowCount,
+                          int Size) {
+  int Group[kTileRows];
+  int Found = 0;
+  while (pSweep->Column < Size && (Found = NextRowTile(pIterOfRow, RowCount, &pSweep->NextRow, Group)) == 0) {
+    pSweep->Column += kSweepColumns;
+    pSweep->NextRow = 0;
+  }
+  if (Found == 0) {
+    pSweep->Column = Size;
+    return false;
+  }
+  const int Count = pSweep->IterEnd - pSweep->FirstIter, Width = std::min(kSweepColumns, Size - pSweep->Column);
+  const double* pSwept = SweptMultipliersOf(pWork, RowCount);
+  double pTile[kEliminationBlock * kTileRows];
+  double* ppTile[kTileRows];
+  for (int i = 0; i < Found; i++) {
+    const double* pRowMultipliers = pSwept + static_cast<long long>(Group[i]) * Count;
+    for (int t = 0; t < Count; t++) pTile[t * Found + i] = pRowMultipliers[t];
+    ppTile[i] = pRows + static_cast<long long>(Group[i]) * Size + pSweep->Column;
+  }
+  // The next tile's first columns come while this one computes.
+  int Next = pSweep->NextRow, NextGroup[kTileRows];
+  const int NextFound = NextRowTile(pIterOfRow, RowCount, &Next, NextGroup);
+  for (int i = 0; i < NextFound; i++)
+    for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
+      __builtin_prefetch(pRows + static_cast<long long>(NextGroup[i]) * Size + pSweep->Column + j, 1);
+  UpdateTrailingTile(ppTile, Found, pTile, PackedAt(pWork, RowCount, 0, pSweep->Column - pSweep->FirstIter),
+                     kStripStride, Count, Width);
+  return true;
+}
+
+void CatchUpSweptRow(const TrailingSweep& Sweep, double* pRows, double* pWork, int RowCount, int Size, int RowPos) {
+  if (Sweep.Column >= Size) return;
+  // NextRowTile moved NextRow past the rows of the tile last updated.
+  const int FirstColumn = RowPos < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
+  if (FirstColumn == Size) return;
+  const int Count = Sweep.IterEnd - Sweep.FirstIter;
+  double* pRow = pRows + static_cast<long long>(RowPos) * Size + FirstColumn;
+  UpdateTrailingTile(&pRow, 1, SweptMultipliersOf(pWork, RowCount) + static_cast<long long>(RowPos) * Count,
+                     PackedAt(pWork, RowCount, 0, FirstColumn - Sweep.FirstIter), kStripStride, Count,
+                     Size - FirstColumn);
 }

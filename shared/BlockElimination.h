@@ -89,4 +89,41 @@ void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* 
 void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
                            int IterEnd);
 
+// A stripe driver may spread the end-of-block update over the next block,
+// into the time that it would spend waiting for its peers. At the end of the
+// block (at Iter, BlockStart(Iter), Iter + 1 as above) it brings only the
+// next block's columns up to date (UpdateNextBlockColumns), and starts a
+// sweep of the block's updates over the columns right of those
+// (StartTrailingSweep); the next block then runs in a second work memory,
+// while AdvanceTrailingSweep, with this block's work memory, updates one
+// tile of remaining rows at a time. Each pivot row chosen meanwhile first
+// receives what the sweep has not given it yet (CatchUpSweptRow, before
+// CompletePivotRow); the sweep must be over before the next block's own
+// end-of-block update. Every entry still receives its updates in ascending
+// iteration order.
+struct TrailingSweep {
+  int FirstIter;  // the swept block's first iteration
+  int IterEnd;    // one past its last one
+  int Column;     // first column of the panel being swept; Size when done
+  int NextRow;    // the panel is done in the remaining rows before this one
+};
+
+// The end-of-block update (as UpdateTrailingColumns) restricted to the
+// columns of the next block.
+void UpdateNextBlockColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
+                            int IterEnd);
+
+// The rest of that update, still to do: the columns right of the next block.
+// Lays out the block's multipliers in pWork for the sweep.
+void StartTrailingSweep(TrailingSweep* pSweep, double* pWork, int RowCount, int Size, int FirstIter, int IterEnd);
+
+// Updates one tile of the sweep's remaining rows over one panel of columns.
+// Returns false, having done nothing, when the sweep is over.
+bool AdvanceTrailingSweep(TrailingSweep* pSweep, double* pRows, const int* pIterOfRow, double* pWork, int RowCount,
+                          int Size);
+
+// Gives row RowPos, a remaining row about to serve as pivot, the sweep's
+// updates on the columns that the sweep has not reached in it.
+void CatchUpSweptRow(const TrailingSweep& Sweep, double* pRows, double* pWork, int RowCount, int Size, int RowPos);
+
 #endif

@@ -77,47 +77,72 @@ Outcome SolveWithSerialRoutines(const System& Given) {
 // work memory; the candidates are reduced to the largest magnitude, the
 // lowest stripe among equals; the owner completes its row and copies it into
 // a buffer, which every stripe takes in. Back substitution is the serial one.
-Outcome SolveInStripes(const System& Given, int ProcCount) {
+// Swept: as stripegauss runs it, each block's end-of-block update beyond the
+// next block swept during the next block in a second work memory, a few
+// tiles per iteration, a different number on each stripe.
+Outcome SolveInStripes(const System& Given, int ProcCount, bool Swept) {
   int Size = static_cast<int>(Given.Vector.size());
   Outcome Out{-1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
   std::vector<int> Start(ProcCount + 1);
   for (int p = 0; p <= ProcCount; p++) Start[p] = static_cast<int>(static_cast<long long>(Size) * p / ProcCount);
-  std::vector<std::vector<double>> Work(ProcCount);
-  for (int p = 0; p < ProcCount; p++)
-    Work[p].resize(EliminationWorkLength(Start[p + 1] - Start[p], Size));
+  std::vector<std::vector<double>> Work(2 * ProcCount);
+  for (int p = 0; p < ProcCount; p++) {
+    Work[2 * p].resize(EliminationWorkLength(Start[p + 1] - Start[p], Size));
+    Work[2 * p + 1].resize(Work[2 * p].size());
+  }
+  std::vector<TrailingSweep> Sweeps(ProcCount);
   std::vector<double> PivotRowBuf(Size + 1);
   auto Rows = [&](int p) { return Out.Matrix.data() + static_cast<long long>(Start[p]) * Size; };
+  auto RowCount = [&](int p) { return Start[p + 1] - Start[p]; };
+  auto IterOfRows = [&](int p) { return Out.IterOfRow.data() + Start[p]; };
+  for (int p = 0; p < ProcCount; p++) StartTrailingSweep(&Sweeps[p], Work[2 * p].data(), RowCount(p), Size, 0, 0);
+  // Without sweeps every block runs in the first work memory.
+  auto WorkOf = [&](int p, int Iter) { return Work[2 * p + (Swept ? Iter / kEliminationBlock % 2 : 0)].data(); };
+  auto Sweep = [&](int p, int Tiles) {
+    while (Tiles-- != 0 && AdvanceTrailingSweep(&Sweeps[p], Rows(p), IterOfRows(p), WorkOf(p, Sweeps[p].FirstIter),
+                                                RowCount(p), Size)) {
+    }
+  };
   for (int Iter = 0; Iter < Size; Iter++) {
     int Owner = -1, PivotPos = -1;
     double Best = 0.0;
     for (int p = 0; p < ProcCount; p++) {
       double Magnitude;
-      int Pos = FindPivotRow(Rows(p), Out.IterOfRow.data() + Start[p], Start[p + 1] - Start[p], Size, Iter, &Magnitude);
+      int Pos = FindPivotRow(Rows(p), IterOfRows(p), RowCount(p), Size, Iter, &Magnitude);
       if (Magnitude > Best) {
         Best = Magnitude;
         Owner = p;
         PivotPos = Pos;
       }
+      Sweep(p, (Iter + p) % 3);
     }
     if (Owner == -1) {
-      for (int p = 0; p < ProcCount; p++)
-        UpdateTrailingColumns(Rows(p), Out.IterOfRow.data() + Start[p], Work[p].data(), Start[p + 1] - Start[p], Size,
-                              BlockStart(Iter), Iter);
+      for (int p = 0; p < ProcCount; p++) {
+        Sweep(p, -1);
+        UpdateTrailingColumns(Rows(p), IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter);
+      }
       Out.SingularColumn = Iter;
       break;
     }
     Out.IterOfRow[Start[Owner] + PivotPos] = Iter;
     Out.RowOfIter[Iter] = Start[Owner] + PivotPos;
-    CompletePivotRow(Rows(Owner), Work[Owner].data(), Start[Owner + 1] - Start[Owner], Size, Iter, PivotPos);
+    CatchUpSweptRow(Sweeps[Owner], Rows(Owner), WorkOf(Owner, Sweeps[Owner].FirstIter), RowCount(Owner), Size,
+                    PivotPos);
+    CompletePivotRow(Rows(Owner), WorkOf(Owner, Iter), RowCount(Owner), Size, Iter, PivotPos);
     memcpy(PivotRowBuf.data(), Rows(Owner) + static_cast<long long>(PivotPos) * Size, Size * sizeof(double));
     PivotRowBuf[Size] = Out.Vector[Start[Owner] + PivotPos];
     for (int p = 0; p < ProcCount; p++) {
-      int RowNum = Start[p + 1] - Start[p];
-      TakeInPivotRow(Rows(p), Out.Vector.data() + Start[p], Out.IterOfRow.data() + Start[p], Work[p].data(), RowNum,
-                     Size, Iter, PivotRowBuf.data(), PivotRowBuf[Size]);
-      if (EndsBlock(Iter, Size))
-        UpdateTrailingColumns(Rows(p), Out.IterOfRow.data() + Start[p], Work[p].data(), RowNum, Size,
-                              BlockStart(Iter), Iter + 1);
+      Sweep(p, p % 2);
+      TakeInPivotRow(Rows(p), Out.Vector.data() + Start[p], IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, Iter,
+                     PivotRowBuf.data(), PivotRowBuf[Size]);
+      if (!EndsBlock(Iter, Size)) continue;
+      if (Swept) {
+        Sweep(p, -1);
+        UpdateNextBlockColumns(Rows(p), IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
+        StartTrailingSweep(&Sweeps[p], WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
+      } else {
+        UpdateTrailingColumns(Rows(p), IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
+      }
     }
   }
   if (Out.SingularColumn == -1) {
@@ -181,8 +206,27 @@ TEST(BlockElimination, StripesOnOneToFiveProcessesEqualTheLiteralEliminationBitF
     System Given = DenseSystem(Size, 31 + Size);
     Outcome Expected = SolveLiterally(Given);
     for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
-      SCOPED_TRACE(testing::Message() << "order " << Size << " on " << ProcCount << " stripes");
-      ExpectSameBits(SolveInStripes(Given, ProcCount), Expected);
+      for (bool Swept : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "order " << Size << " on " << ProcCount << " stripes"
+                                        << (Swept ? ", swept" : ""));
+        ExpectSameBits(SolveInStripes(Given, ProcCount, Swept), Expected);
+      }
+    }
+  }
+}
+
+// Sweeps over several column panels, on both systems: the test system's
+// rows serve late, so swept rows wait long for their turn as pivot.
+TEST(BlockElimination, SweptStripesOfLargerOrdersEqualTheLiteralEliminationBitForBit) {
+  for (int Size : {700, 1089}) {
+    for (bool Dense : {true, false}) {
+      System Given = Dense ? DenseSystem(Size, 43 + Size) : TestSystem(Size, 11 + Size);
+      Outcome Expected = SolveLiterally(Given);
+      for (int ProcCount : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << "order " << Size << (Dense ? " dense" : " test system") << " on "
+                                        << ProcCount << " stripes");
+        ExpectSameBits(SolveInStripes(Given, ProcCount, true), Expected);
+      }
     }
   }
 }
@@ -201,7 +245,8 @@ TEST(BlockElimination, SingularSystemsStopAtTheSameColumnInTheSameState) {
     ASSERT_EQ(Expected.SingularColumn, Column);
     SCOPED_TRACE(testing::Message() << "column " << Column);
     ExpectSameBits(SolveWithSerialRoutines(Given), Expected);
-    ExpectSameBits(SolveInStripes(Given, 3), Expected);
+    ExpectSameBits(SolveInStripes(Given, 3, false), Expected);
+    ExpectSameBits(SolveInStripes(Given, 3, true), Expected);
   }
 }
 

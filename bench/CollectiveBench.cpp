@@ -1,0 +1,61 @@
+// collective_bench: one column's collectives of stripegauss alone, in the
+// order its elimination makes them: MPI_Allreduce (MAXLOC) of one
+// MPI_DOUBLE_INT, then from the winner MPI_Bcast of one int and of Size + 1
+// doubles; the winner changes from column to column. The blocking forms and
+// the nonblocking ones (started, then waited for), best of a few rounds;
+// rank 0 prints microseconds per column. For choosing a transport:
+//   mpiexec.mpich -n P build/bench/collective_bench [Size [Columns [Rounds]]]
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "ParallelEliminate.h"
+
+// Seconds per column of Columns columns, all processes alike.
+static double TimeColumns(bool Nonblocking, std::vector<double>& Row, int Columns, int Rank, int Count) {
+  MPI_Barrier(MPI_COMM_WORLD);
+  const double Start = MPI_Wtime();
+  for (int k = 0; k < Columns; k++) {
+    PivotCandidate Own = {static_cast<double>((k + Rank) % Count), Rank}, Pivot;
+    int Index = k;
+    if (Nonblocking) {
+      MPI_Request pRequests[2];
+      MPI_Iallreduce(&Own, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD, &pRequests[0]);
+      MPI_Wait(&pRequests[0], MPI_STATUS_IGNORE);
+      MPI_Ibcast(&Index, 1, MPI_INT, Pivot.Rank, MPI_COMM_WORLD, &pRequests[0]);
+      MPI_Ibcast(Row.data(), static_cast<int>(Row.size()), MPI_DOUBLE, Pivot.Rank, MPI_COMM_WORLD, &pRequests[1]);
+      MPI_Waitall(2, pRequests, MPI_STATUSES_IGNORE);
+    } else {
+      MPI_Allreduce(&Own, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD);
+      MPI_Bcast(&Index, 1, MPI_INT, Pivot.Rank, MPI_COMM_WORLD);
+      MPI_Bcast(Row.data(), static_cast<int>(Row.size()), MPI_DOUBLE, Pivot.Rank, MPI_COMM_WORLD);
+    }
+  }
+  double Seconds = (MPI_Wtime() - Start) / Columns;
+  // The slowest process's time counts.
+  MPI_Allreduce(MPI_IN_PLACE, &Seconds, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return Seconds;
+}
+
+int main(int ArgCount, char** pArgs) {
+  MPI_Init(&ArgCount, &pArgs);
+  int Rank, Count;
+  MPI_Comm_rank(MPI_COMM_WORLD, &Rank);
+  MPI_Comm_size(MPI_COMM_WORLD, &Count);
+  const int Size = ArgCount > 1 ? atoi(pArgs[1]) : 8000;
+  const int Columns = ArgCount > 2 ? atoi(pArgs[2]) : 2000;
+  const int Rounds = ArgCount > 3 ? atoi(pArgs[3]) : 3;
+  std::vector<double> Row(Size + 1, 1.0);
+  double pBest[2] = {1e300, 1e300};
+  for (int Round = 0; Round < Rounds; Round++)
+    for (int Form = 0; Form < 2; Form++)
+      pBest[Form] = std::min(pBest[Form], TimeColumns(Form == 1, Row, Columns, Rank, Count));
+  if (Rank == 0)
+    printf("%d processes, Size %d: %.1f us per column blocking, %.1f us nonblocking\n", Count, Size, pBest[0] * 1e6,
+           pBest[1] * 1e6);
+  MPI_Finalize();
+  return 0;
+}
