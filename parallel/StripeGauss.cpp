@@ -2,6 +2,32 @@
 // Gaussian elimination with partial pivoting on a group of MPI processes,
 // each holding a stripe of whole rows, and prints the distribution of the
 // system, the solution and the time.
+//
+// The collective calls of a run, all on MPI_COMM_WORLD, made by every
+// process in this order, processes without rows included; every root is
+// computed from data that is the same everywhere, and root-only steps make
+// none, so the processes stay in step without further messages:
+//   set-up: the broadcast of the order from rank 0; the split of the
+//     processes by host and a sum of their memory needs within each host;
+//     the allocation agreement (a minimum over the ranks that failed);
+//   an agreement on the output so far (a maximum over failed writes);
+//   the scatter: an allocation agreement on its tables, then the scatter of
+//     the matrix and that of the right-hand side;
+//   elimination: an allocation agreement, then for each column k a
+//     reduction of the pivot candidates with MPI_MAXLOC on MPI_DOUBLE_INT,
+//     the broadcast of the pivot row's index and the broadcast of the row
+//     with its right-hand side, both rooted at the winner (the nonblocking
+//     forms, which leave time for the delayed updates while they travel);
+//     MAXLOC keeps the lowest rank among equal magnitudes, and since stripes
+//     lie in rank order that is the lowest global row, the serial rule;
+//   back substitution: for each k from the last down, the broadcast of x_k
+//     from the owner of its pivot row;
+//   the trace: an allocation agreement, one barrier after the root's part,
+//     then for each other rank its rows and right-hand side gathered to the
+//     root in chunks, and a barrier;
+//   the gather of the solution on the root; the agreement on the output.
+// A run that stops (a refused order, a lack of memory, a singular system)
+// leaves out the rest alike on every process.
 #include <cstdio>
 #include <mpi.h>
 
