@@ -280,17 +280,25 @@ ProgramRun RunOnOneHost() {
 
 void PrintTo(const RouteCase& Case, std::ostream* pStream) { *pStream << Case.Name; }
 
-class SlurmRouteTest : public testing::TestWithParam<RouteCase> {};
+// A cluster of its own for each test: its hosts built and its daemons
+// started, every node idle; skipped where it cannot be had.
+class SlurmJobTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string Missing = MissingPrerequisite(Machine);
+    if (!Missing.empty()) GTEST_SKIP() << Missing;
+    ASSERT_EQ(Machine.Build(), "");
+    std::string Problem = Cluster.Start();
+    ASSERT_EQ(Problem, "") << Cluster.Logs();
+  }
+
+  NetworkHosts Machine{kNodeCount};
+  SlurmCluster Cluster{Machine};
+};
+
+class SlurmRouteTest : public SlurmJobTest, public testing::WithParamInterface<RouteCase> {};
 
 TEST_P(SlurmRouteTest, PrintsWhatOneHostPrints) {
-  NetworkHosts Machine(kNodeCount);
-  std::string Missing = MissingPrerequisite(Machine);
-  if (!Missing.empty()) GTEST_SKIP() << Missing;
-  ASSERT_EQ(Machine.Build(), "");
-  SlurmCluster Cluster(Machine);
-  std::string Problem = Cluster.Start();
-  ASSERT_EQ(Problem, "") << Cluster.Logs();
-
   long SentBefore = Machine.SentBytes(0);
   ProgramRun Hosted = GetParam().Start(Cluster, Machine.WorkDirectory());
   long Sent = Machine.SentBytes(0) - SentBefore;
@@ -331,15 +339,7 @@ pid_t FindTask(const std::string& Configuration, int Task) {
 // srun --pty puts the root on the user's terminal and gives the other tasks
 // /dev/null: the root reads the order from the terminal and, once the
 // others have ended, waits for a key.
-TEST(SlurmTerminalTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
-  NetworkHosts Machine(kNodeCount);
-  std::string Missing = MissingPrerequisite(Machine);
-  if (!Missing.empty()) GTEST_SKIP() << Missing;
-  ASSERT_EQ(Machine.Build(), "");
-  SlurmCluster Cluster(Machine);
-  std::string Problem = Cluster.Start();
-  ASSERT_EQ(Problem, "") << Cluster.Logs();
-
+TEST_F(SlurmJobTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
   std::vector<std::string> Command = {"srun", SrunMpi, "--pty"};
   Command.insert(Command.end(), Allocation.begin(), Allocation.end());
   Command.push_back(STRIPEGAUSS);
