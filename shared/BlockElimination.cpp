@@ -5,25 +5,8 @@
 
 #include "UpdateTrailingTile.h"
 
-// Columns of the packed pivot rows that one sweep of the end-of-block update
-// covers: kEliminationBlock x kColumnPanel doubles (256 KiB) stay in the
-// core's level-2 cache (512 KiB to 1 MiB on the machines here) beside the
-// rows' own lines while every row tile passes over them.
-constexpr int kColumnPanel = 512;
-
-// Iterations per panel step. Within a block only the panel step's own columns
-// are updated at every iteration (one SIMD vector per row, which stays in
-// cache for the next pivot search); the block's other columns receive each
-// panel step's updates at once, through the same tile kernel.
-constexpr int kPanelStep = 8;
-static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
 static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns == 0,
               "every update starts at the edge of a strip of packed columns");
-
-// Columns of one tile of a trailing sweep: 8 rows x 256 columns x 64
-// iterations is about 0.26 Mflop, short enough that a driver that polls its
-// messages between tiles answers them without much delay.
-constexpr int kSweepColumns = 256;
 
 // Columns of the next row tile that the updates fetch ahead: all of a panel
 // step's catch-up (at most 56 columns), the first tiles of an end-of-block

@@ -52,6 +52,24 @@
 // as at 128, and faster below order 2000.
 constexpr int kEliminationBlock = 64;
 
+// Columns of the packed pivot rows that one sweep of the end-of-block update
+// covers: kEliminationBlock x kColumnPanel doubles (256 KiB) stay in the
+// core's level-2 cache (512 KiB to 1 MiB on the machines here) beside the
+// rows' own lines while every row tile passes over them.
+constexpr int kColumnPanel = 512;
+
+// Iterations per panel step. Within a block only the panel step's own columns
+// are updated at every iteration (one SIMD vector per row, which stays in
+// cache for the next pivot search); the block's other columns receive each
+// panel step's updates at once, through the same tile kernel.
+constexpr int kPanelStep = 8;
+static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
+
+// Columns of one tile of a trailing sweep: 8 rows x 256 columns x 64
+// iterations is about 0.26 Mflop, short enough that a driver that polls its
+// messages between tiles answers them without much delay.
+constexpr int kSweepColumns = 256;
+
 // What a solve returns when it could not allocate its memory, in place of
 // -1 (solved) or the column without a pivot.
 constexpr int kSolveLackedMemory = -2;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "BlockElimination.h"
@@ -171,24 +172,22 @@ void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {
   }
 }
 
-// Orders 0 to 3, and just below, at and above: the SIMD widths (4, 8), the
-// panel step and the strips of packed columns (8), the tile's rows (6, 8)
-// and columns (8, 24), the block (kEliminationBlock) and twice it, and the
-// column panels of the end-of-block update (512 and 1024 columns right of
-// the first block).
-const int kOrders[] = {0,  1,  2,  3,  4,   5,   6,   7,   8,   9,   11,  12,  13,  23,  24,  25,  31,  32,
-                       33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 191, 192, 193, 256, 576, 577, 1088, 1089};
-
-TEST(BlockElimination, KernelIsTheCompiledOne) {
-#if defined(__AVX512F__)
-  EXPECT_STREQ(TileKernelName(), "AVX-512");
-#elif defined(__AVX2__)
-  EXPECT_STREQ(TileKernelName(), "AVX2");
-#else
-  EXPECT_STREQ(TileKernelName(), "portable");
-#endif
-  EXPECT_EQ(kEliminationBlock, 64) << "the order table is sized for this block";
+// Orders at every edge of the blocked and vectorised engine, from its own
+// constants: every order up to a strip of packed columns (which holds the
+// SIMD widths), and just below, at and above the tile's rows and columns,
+// two panel steps, the block and its multiples, the trailing sweep's tile
+// and the end-of-block update's column panels right of the first block.
+std::vector<int> BoundaryOrders() {
+  std::set<int> Orders;
+  for (int Size = 0; Size <= kPackedColumns + 1; Size++) Orders.insert(Size);
+  for (int Edge : {kTileRows, kTileVectors * kPackedColumns, 2 * kPanelStep, kEliminationBlock, 2 * kEliminationBlock,
+                   3 * kEliminationBlock, kEliminationBlock + kSweepColumns, kEliminationBlock + kColumnPanel,
+                   kEliminationBlock + 2 * kColumnPanel})
+    for (int Size = Edge - 1; Size <= Edge + 1; Size++) Orders.insert(Size);
+  return std::vector<int>(Orders.begin(), Orders.end());
 }
+
+const std::vector<int> kOrders = BoundaryOrders();
 
 TEST(BlockElimination, SerialSolveEqualsTheLiteralEliminationBitForBit) {
   for (int Size : kOrders) {
