@@ -1,6 +1,5 @@
 #include "Launcher.h"
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -64,9 +63,9 @@ std::vector<std::string> LaunchCommand(int ProcCount, const std::vector<std::str
 std::vector<pid_t> RanksOf(pid_t Launcher, const std::string& Program, int ProcCount, double Seconds) {
   char ProgramPath[PATH_MAX];
   if (realpath(Program.c_str(), ProgramPath) == nullptr) return {};
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-  do {
-    std::vector<pid_t> Ranks(ProcCount, -1);
+  std::vector<pid_t> Ranks;
+  auto AllFound = [&] {
+    Ranks.assign(ProcCount, -1);
     int Found = 0;
     for (pid_t Process : DescendantsOf(Launcher)) {
       char Executable[PATH_MAX];
@@ -81,8 +80,8 @@ std::vector<pid_t> RanksOf(pid_t Launcher, const std::string& Program, int ProcC
         Found++;
       }
     }
-    if (Found == ProcCount) return Ranks;
-    usleep(10000);
-  } while (std::chrono::steady_clock::now() < Deadline);
+    return Found == ProcCount;
+  };
+  if (PollUntil(AllFound, Seconds)) return Ranks;
   return {};
 }

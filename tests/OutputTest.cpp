@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cfloat>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "Output.h"
+#include "ProgramRunner.h"
 
 namespace {
 bool Recording = false;
@@ -189,9 +189,7 @@ TEST(OutputMatrix, WaitsForRoomOnANonBlockingPipe) {
   bool Filled = false;
   std::string Received;
   std::thread Reader([&] {
-    auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!FoundFull && std::chrono::steady_clock::now() < Deadline) usleep(1000);
-    Filled = FoundFull;
+    Filled = PollUntil([] { return FoundFull.load(); }, 30);
     char Block[4096];
     ssize_t Count;
     while ((Count = read(Pipe[0], Block, sizeof Block)) > 0) Received.append(Block, static_cast<size_t>(Count));

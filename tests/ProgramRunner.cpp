@@ -84,14 +84,11 @@ ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds) {
     waitpid(Child, &Status, 0);
   } else {
     // Streams closed; give the process the rest of the time limit to exit.
-    while (waitpid(Child, &Status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > Deadline) {
-        Run.TimedOut = true;
-        kill(-Child, SIGKILL);
-        waitpid(Child, &Status, 0);
-        break;
-      }
-      usleep(2000);
+    const double Left = std::chrono::duration<double>(Deadline - std::chrono::steady_clock::now()).count();
+    if (!PollUntil([&] { return waitpid(Child, &Status, WNOHANG) != 0; }, Left)) {
+      Run.TimedOut = true;
+      kill(-Child, SIGKILL);
+      waitpid(Child, &Status, 0);
     }
   }
   if (!Run.TimedOut && WIFEXITED(Status)) Run.ExitStatus = WEXITSTATUS(Status);
@@ -209,6 +206,15 @@ bool IsBlockedReading(pid_t Process, int Fd) {
   unsigned long First = 0;
   return sscanf(Call.c_str(), "%ld %lx", &Number, &First) == 2 && Number == SYS_read &&
          First == static_cast<unsigned long>(Fd);
+}
+
+bool PollUntil(const std::function<bool()>& Condition, double Seconds) {
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  while (!Condition()) {
+    if (std::chrono::steady_clock::now() > Deadline) return false;
+    usleep(5000);
+  }
+  return true;
 }
 
 std::vector<std::string> SplitLines(const std::string& Text) {

@@ -1,6 +1,7 @@
 #ifndef GAUSS_PROGRAM_RUNNER_H
 #define GAUSS_PROGRAM_RUNNER_H
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -64,6 +65,11 @@ long AnonymousBytesOf(pid_t Process);
 
 // True when Process is blocked in a read of its file descriptor Fd.
 bool IsBlockedReading(pid_t Process, int Fd);
+
+// Looks at Condition every few milliseconds until it holds or Seconds have
+// passed; returns whether it held. The one way the tests wait for what they
+// can observe (a process's state, a file, a flag), never for a fixed time.
+bool PollUntil(const std::function<bool()>& Condition, double Seconds);
 
 // Splits Text at its newlines; a last line without newline is kept.
 std::vector<std::string> SplitLines(const std::string& Text);

@@ -6,7 +6,6 @@
 // same system on one host prints.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -154,17 +153,15 @@ class SlurmCluster {
 
   // Asks the controller for the nodes' states until all are idle.
   std::string WaitForIdleNodes() const {
-    auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartLimit);
     std::string Seen;
-    while (std::chrono::steady_clock::now() < Deadline) {
+    auto AllIdle = [&] {
       ProgramRun States = RunProgram(OnLoginHost({"sinfo", "-h", "-N", "-o", "%T"}, {}), "", 20);
-      std::vector<std::string> Lines = SplitLines(States.Output);
       int Idle = 0;
-      for (const std::string& State : Lines) Idle += State == "idle";
-      if (Idle == kNodeCount) return "";
+      for (const std::string& State : SplitLines(States.Output)) Idle += State == "idle";
       Seen = States.Output + States.Errors;
-      usleep(100000);
-    }
+      return Idle == kNodeCount;
+    };
+    if (PollUntil(AllIdle, kStartLimit)) return "";
     return "the nodes did not become idle within " + std::to_string(static_cast<int>(kStartLimit)) +
            " seconds; sinfo said: " + Seen;
   }
@@ -356,18 +353,16 @@ TEST_F(SlurmJobTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
   }
   ASSERT_TRUE(Finished) << Run.Output.substr(Run.Output.size() > 2000 ? Run.Output.size() - 2000 : 0);
 
-  // The root reads its terminal (system call 0 on descriptor 0) while the
-  // others have ended.
-  std::string Call;
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < Deadline) {
-    Call = ReadFile("/proc/" + std::to_string(FindTask(Cluster.Configuration(), 0)) + "/syscall");
-    if (Call.rfind("0 0x0 ", 0) == 0 && FindTask(Cluster.Configuration(), 1) == -1 &&
-        FindTask(Cluster.Configuration(), 2) == -1)
-      break;
-    Run.ReadUntil("\x01", 0.05);
-  }
-  EXPECT_EQ(Call.substr(0, 6), "0 0x0 ") << "the root is not waiting for a key";
+  // The root reads its terminal while the others have ended; the terminal
+  // is kept drained meanwhile.
+  auto RootReads = [&] { return IsBlockedReading(FindTask(Cluster.Configuration(), 0), STDIN_FILENO); };
+  PollUntil(
+      [&] {
+        Run.ReadUntil("\x01", 0.01);
+        return RootReads() && FindTask(Cluster.Configuration(), 1) == -1 && FindTask(Cluster.Configuration(), 2) == -1;
+      },
+      20);
+  EXPECT_TRUE(RootReads()) << "the root is not waiting for a key";
   EXPECT_EQ(FindTask(Cluster.Configuration(), 1), -1) << "task 1 did not end";
   EXPECT_EQ(FindTask(Cluster.Configuration(), 2), -1) << "task 2 did not end";
   if (write(Run.Master, "\n", 1) == 1) {

@@ -4,7 +4,6 @@
 // must end every process and return.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -30,15 +29,15 @@ constexpr long kStripeBytes = 8L * (kLongSolveOrder / 3) * kLongSolveOrder;
 // Waits for every process of Tree to end; returns those that have not,
 // after killing them.
 std::vector<pid_t> LeftBehind(const std::vector<pid_t>& Tree) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitLimit);
   std::vector<pid_t> Running;
-  do {
-    Running.clear();
-    for (pid_t Process : Tree)
-      if (!HasEnded(Process)) Running.push_back(Process);
-    if (Running.empty()) break;
-    usleep(20000);
-  } while (std::chrono::steady_clock::now() < Deadline);
+  PollUntil(
+      [&] {
+        Running.clear();
+        for (pid_t Process : Tree)
+          if (!HasEnded(Process)) Running.push_back(Process);
+        return Running.empty();
+      },
+      kWaitLimit);
   for (pid_t Process : Running) kill(Process, SIGKILL);
   return Running;
 }
@@ -46,30 +45,25 @@ std::vector<pid_t> LeftBehind(const std::vector<pid_t>& Tree) {
 // Waits until the root of Ranks is blocked reading the order: every process
 // has passed MPI_Init, and the root has printed its prompt.
 bool RootWaitsForTheOrder(const std::vector<pid_t>& Ranks) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitLimit);
-  while (!IsBlockedReading(Ranks[0], STDIN_FILENO)) {
-    if (std::chrono::steady_clock::now() > Deadline || HasEnded(Ranks[0])) return false;
-    usleep(10000);
-  }
-  return true;
+  PollUntil([&] { return IsBlockedReading(Ranks[0], STDIN_FILENO) || HasEnded(Ranks[0]); }, kWaitLimit);
+  return IsBlockedReading(Ranks[0], STDIN_FILENO);
 }
 
 // Waits until every rank holds its stripe, Extra bytes of memory more than
 // in Before; "" then, else what each had.
 std::string WaitForStripes(const std::vector<pid_t>& Ranks, const std::vector<long>& Before, long Extra) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitLimit);
-  for (;;) {
-    std::string Seen;
+  std::string Seen;
+  auto AllGrown = [&] {
+    Seen.clear();
     bool All = true;
     for (size_t Rank = 0; Rank < Ranks.size(); Rank++) {
       long Grown = AnonymousBytesOf(Ranks[Rank]) - Before[Rank];
       All = All && Grown >= Extra;
       Seen += " rank " + std::to_string(Rank) + " +" + std::to_string(Grown / 1000000) + " MB";
     }
-    if (All) return "";
-    if (std::chrono::steady_clock::now() > Deadline) return Seen;
-    usleep(10000);
-  }
+    return All;
+  };
+  return PollUntil(AllGrown, kWaitLimit) ? "" : Seen;
 }
 
 std::string PidList(const std::vector<pid_t>& Processes) {
