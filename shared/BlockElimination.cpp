@@ -101,6 +101,15 @@ static int NextRowTile(const int* pIterOfRow, int RowCount, int* pNext, int* pGr
   return Found;
 }
 
+// Fetches the first columns from Column on (of Width) of the Found rows of
+// pGroup, a tile that the kernel takes next and whose rows lie elsewhere in
+// memory.
+static void PrefetchRowTile(const double* pRows, int Size, const int* pGroup, int Found, int Column, int Width) {
+  for (int i = 0; i < Found; i++)
+    for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
+      __builtin_prefetch(pRows + static_cast<long long>(pGroup[i]) * Size + Column + j, 1);
+}
+
 // The remaining rows' columns FirstColumn ... EndColumn-1 receive the block's
 // iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1, a tile of
 // rows at a time.
@@ -131,9 +140,7 @@ static void UpdateRemainingRows(double* pRows, const int* pIterOfRow, double* pW
       // The next tile's rows lie elsewhere in memory: their first columns
       // come while this tile computes.
       const int NextFound = NextRowTile(pIterOfRow, RowCount, &Next, NextGroup);
-      for (int i = 0; i < NextFound; i++)
-        for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
-          __builtin_prefetch(pRows + static_cast<long long>(NextGroup[i]) * Size + Column + j, 1);
+      PrefetchRowTile(pRows, Size, NextGroup, NextFound, Column, Width);
       UpdateTrailingTile(ppTile, Found, pTile, PackedAt(pWork, RowCount, FirstSlot, Column - FirstIter), kStripStride,
                          Count, Width);
       pTile += Count * Found;
@@ -235,10 +242,7 @@ bool AdvanceTrailingSweep(TrailingSweep* pSweep, double* pRows, const int* pIter
   }
   // The next tile's first columns come while this one computes.
   int Next = pSweep->NextRow, NextGroup[kTileRows];
-  const int NextFound = NextRowTile(pIterOfRow, RowCount, &Next, NextGroup);
-  for (int i = 0; i < NextFound; i++)
-    for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
-      __builtin_prefetch(pRows + static_cast<long long>(NextGroup[i]) * Size + pSweep->Column + j, 1);
+  PrefetchRowTile(pRows, Size, NextGroup, NextRowTile(pIterOfRow, RowCount, &Next, NextGroup), pSweep->Column, Width);
   UpdateTrailingTile(ppTile, Found, pTile, PackedAt(pWork, RowCount, 0, pSweep->Column - pSweep->FirstIter),
                      kStripStride, Count, Width);
   return true;
