@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     }
     double Flops = 2.0 / 3.0 * Size * static_cast<double>(Size) * Size;
     printf("%6d %10.4f %8.2f %9.1f", Size, Best, Flops / Best * 1e-9,
-           EliminationWorkLength(Size, Size) * sizeof(double) / 1048576.0);
+           EliminationBytes(Size, Size, false) / 1048576.0);
     if (Check) {
       std::vector<double> LiteralMatrix = Original, LiteralVector = OriginalVector, LiteralResult(Size);
       std::vector<int> RowOfIter(Size), IterOfRow(Size);

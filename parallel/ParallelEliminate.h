@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "BlockElimination.h"
+
 // One pivot offer, laid out as one element of MPI_DOUBLE_INT.
 struct PivotCandidate {
   double Magnitude;  // of the offered entry; 0.0 when there is none
@@ -29,7 +31,6 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
 
 // Eliminates column Iter from this process's remaining rows with the pivot
 // row in pPivotRowBuf (Size entries, then its right-hand side).
-void EliminateColumnParallel(double* pProcRows, double* pProcVector, const double* pPivotRowBuf, int Size, int RowNum,
-                             int Iter);
+void EliminateColumnParallel(EliminationRows* pElimination, const double* pPivotRowBuf, int Iter);
 
 #endif

@@ -3,14 +3,10 @@
 #include <new>
 
 #include "BlockElimination.h"
-#include "FindPivotRow.h"
 #include "Progress.h"
 
 int* pRowOfIter = nullptr;
 int* pIterOfRow = nullptr;
-
-// The elimination engine's work memory, valid only inside EliminateForward.
-static double* pEliminationWork = nullptr;
 
 int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
   pRowOfIter = new (std::nothrow) int[Size];
@@ -18,7 +14,6 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
   int SingularColumn = kSolveLackedMemory;
   StartProgress(Size, true);
   if (pRowOfIter != nullptr && pIterOfRow != nullptr) {
-    for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
     SingularColumn = EliminateForward(pMatrix, pVector, Size);
     if (SingularColumn == -1) SubstituteBackward(pMatrix, pVector, pResult, Size);
   }
@@ -31,38 +26,33 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
 }
 
 int EliminateForward(double* pMatrix, double* pVector, int Size) {
-  pEliminationWork = new (std::nothrow) double[EliminationWorkLength(Size, Size)];
-  if (pEliminationWork == nullptr) return kSolveLackedMemory;
+  EliminationRows Elimination;
+  if (!StartElimination(&Elimination, pMatrix, pVector, pIterOfRow, Size, Size, false)) return kSolveLackedMemory;
   int SingularColumn = -1;
   for (int Iter = 0; Iter < Size; Iter++) {
     ShowProgress(Iter);
-    int PivotRow = SelectPivotRow(pMatrix, Size, Iter);
+    int PivotRow = SelectPivotRow(&Elimination, Iter);
     if (PivotRow == -1) {
-      // Leaves the rows as the elimination one column at a time leaves them.
-      UpdateTrailingColumns(pMatrix, pIterOfRow, pEliminationWork, Size, Size, BlockStart(Iter), Iter);
+      StopAtSingularColumn(&Elimination, Iter);
       SingularColumn = Iter;
       break;
     }
     pRowOfIter[Iter] = PivotRow;
-    pIterOfRow[PivotRow] = Iter;
-    EliminateColumn(pMatrix, pVector, PivotRow, Iter, Size);
+    EliminateColumn(&Elimination, PivotRow, Iter);
   }
-  delete[] pEliminationWork;
-  pEliminationWork = nullptr;
+  EndElimination(&Elimination);
   return SingularColumn;
 }
 
-int SelectPivotRow(double* pMatrix, int Size, int Iter) {
+int SelectPivotRow(const EliminationRows* pElimination, int Iter) {
   double Magnitude;
-  return FindPivotRow(pMatrix, pIterOfRow, Size, Size, Iter, &Magnitude);
+  return FindPivotCandidate(pElimination, Iter, &Magnitude);
 }
 
-void EliminateColumn(double* pMatrix, double* pVector, int PivotRow, int Iter, int Size) {
-  CompletePivotRow(pMatrix, pEliminationWork, Size, Size, Iter, PivotRow);
-  TakeInPivotRow(pMatrix, pVector, pIterOfRow, pEliminationWork, Size, Size, Iter,
-                 pMatrix + static_cast<long long>(PivotRow) * Size, pVector[PivotRow]);
-  if (EndsBlock(Iter, Size))
-    UpdateTrailingColumns(pMatrix, pIterOfRow, pEliminationWork, Size, Size, BlockStart(Iter), Iter + 1);
+void EliminateColumn(EliminationRows* pElimination, int PivotRow, int Iter) {
+  CompletePivotRow(pElimination, Iter, PivotRow);
+  TakeInPivotRow(pElimination, Iter, pElimination->pRows + static_cast<long long>(PivotRow) * pElimination->Size,
+                 pElimination->pRhs[PivotRow]);
 }
 
 // Pivot rows that back substitution takes together, so that their chains of

@@ -1,9 +1,11 @@
 #ifndef GAUSS_SERIAL_SOLVE_H
 #define GAUSS_SERIAL_SOLVE_H
 
+#include "BlockElimination.h"
+
 // Pivot bookkeeping of the serial solve, valid only inside SolveSerial:
 // pRowOfIter[k] is the pivot row of iteration k, pIterOfRow[r] the iteration
-// at which row r served, -1 while it has not.
+// at which row r served, -1 while it has not (kept by the engine).
 extern int* pRowOfIter;
 extern int* pIterOfRow;
 
@@ -19,10 +21,11 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size);
 int EliminateForward(double* pMatrix, double* pVector, int Size);
 
 // The pivot row of column Iter among the available rows, or -1.
-int SelectPivotRow(double* pMatrix, int Size, int Iter);
+int SelectPivotRow(const EliminationRows* pElimination, int Iter);
 
-// Eliminates column Iter from every available row with row PivotRow.
-void EliminateColumn(double* pMatrix, double* pVector, int PivotRow, int Iter, int Size);
+// Eliminates column Iter from every available row with row PivotRow, which
+// it marks as served.
+void EliminateColumn(EliminationRows* pElimination, int PivotRow, int Iter);
 
 // Solves for x in the order of pRowOfIter, from the last iteration down.
 void SubstituteBackward(double* pMatrix, double* pVector, double* pResult, int Size);

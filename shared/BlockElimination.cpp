@@ -1,7 +1,9 @@
 #include "BlockElimination.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "UpdateTrailingTile.h"
 
@@ -13,27 +15,34 @@ static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns 
 // sweep up to where the kernel's own fetching ahead along the rows begins.
 constexpr int kPrefetchColumns = kPrefetchAhead;
 
-// Work memory layout: the multipliers, row r's of the block's iteration
-// FirstIter + t at t * RowCount + r; the same, packed tile by tile for the
-// kernel; the packed pivot rows, 64-byte aligned, in strips of
-// kPackedColumns columns: column j of the pivot row of iteration FirstIter + t
-// at (c / kPackedColumns) * kStripStride + t * kPackedColumns + c % kPackedColumns
-// with c = j - FirstIter, so that the kernel reads each strip as one stream.
+// Work memory layout, from a 64-byte boundary: the multipliers, row r's of
+// the block's iteration FirstIter + t at r * kEliminationBlock + t, so that a
+// tile of rows reads each row's as one stream; the packed pivot rows in
+// strips of kPackedColumns columns: column j of the pivot row of iteration
+// FirstIter + t at (c / kPackedColumns) * kStripStride + t * kPackedColumns +
+// c % kPackedColumns with c = j - FirstIter, so that the kernel reads each
+// strip as one stream.
 constexpr int kStripStride = kEliminationBlock * kPackedColumns;
-static int PackedLength(int Size) { return (Size + kPackedColumns - 1) / kPackedColumns * kStripStride; }
+static long long PackedLength(int Size) {
+  return static_cast<long long>(Size + kPackedColumns - 1) / kPackedColumns * kStripStride;
+}
 
 static long long MultiplierLength(int RowCount) { return static_cast<long long>(RowCount) * kEliminationBlock; }
 
-static long long TileMultiplierLength(int RowCount) {
-  return static_cast<long long>(RowCount + kTileRows) * kEliminationBlock;
+static long long WorkLength(int RowCount, int Size) { return 8 + MultiplierLength(RowCount) + PackedLength(Size); }
+
+// The work memory from its first 64-byte boundary, so that each row's
+// multipliers of a panel step fill one cache line.
+static double* AlignedStart(const double* pWork) {
+  return reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(pWork) + 63) / 64 * 64);
 }
 
-static double* TileMultipliersOf(double* pWork, int RowCount) { return pWork + MultiplierLength(RowCount); }
+static double* MultipliersOf(double* pWork, int Row) {
+  return AlignedStart(pWork) + static_cast<long long>(Row) * kEliminationBlock;
+}
 
 static double* PackedRowsOf(const double* pWork, int RowCount) {
-  uintptr_t Address =
-      reinterpret_cast<uintptr_t>(pWork + MultiplierLength(RowCount) + TileMultiplierLength(RowCount));
-  return reinterpret_cast<double*>((Address + 63) / 64 * 64);
+  return AlignedStart(pWork) + MultiplierLength(RowCount);
 }
 
 // Where the packed pivot row of the block's iteration FirstIter + Slot holds
@@ -43,21 +52,16 @@ static double* PackedAt(const double* pWork, int RowCount, int Slot, int Offset)
          Slot * kPackedColumns;
 }
 
-int EliminationWorkLength(int RowCount, int Size) {
-  return static_cast<int>(MultiplierLength(RowCount) + TileMultiplierLength(RowCount) + 8 +
-                          PackedLength(Size));
-}
-
-int BlockStart(int Iter) { return Iter - Iter % kEliminationBlock; }
+static int BlockStart(int Iter) { return Iter - Iter % kEliminationBlock; }
 
 bool EndsBlock(int Iter, int Size) { return (Iter + 1) % kEliminationBlock == 0 || Iter + 1 == Size; }
 
 // The column bounds of the block and of the panel step of iteration Iter.
 struct StepBounds {
-  int FirstIter;     // first iteration (and column) of the block
-  int StepStart;     // first iteration of the panel step
-  int StepEnd;       // first column right of the panel step
-  int BlockEnd;      // first column right of the block
+  int FirstIter;  // first iteration (and column) of the block
+  int StepStart;  // first iteration of the panel step
+  int StepEnd;    // first column right of the panel step
+  int BlockEnd;   // first column right of the block
 };
 
 static StepBounds BoundsOf(int Iter, int Size) {
@@ -69,27 +73,142 @@ static StepBounds BoundsOf(int Iter, int Size) {
   return Bounds;
 }
 
-// Row PivotPos's columns FirstColumn ... EndColumn-1 receive the block's
-// iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1.
-static void UpdateOneRow(double* pRows, double* pWork, int RowCount, int Size, int FirstIter, int PivotPos,
-                         int FirstSlot, int EndSlot, int FirstColumn, int EndColumn) {
-  if (EndSlot <= FirstSlot || EndColumn <= FirstColumn) return;
-  double* pMultipliers = TileMultipliersOf(pWork, RowCount);
-  for (int Slot = FirstSlot; Slot < EndSlot; Slot++)
-    pMultipliers[Slot - FirstSlot] = pWork[static_cast<long long>(Slot) * RowCount + PivotPos];
-  double* pRow = pRows + static_cast<long long>(PivotPos) * Size + FirstColumn;
-  UpdateTrailingTile(&pRow, 1, pMultipliers, PackedAt(pWork, RowCount, FirstSlot, FirstColumn - FirstIter),
-                     kStripStride, EndSlot - FirstSlot, EndColumn - FirstColumn);
+static double* RowOf(const EliminationRows* pElimination, int Row) {
+  return pElimination->pRows + static_cast<long long>(Row) * pElimination->Size;
 }
 
-void CompletePivotRow(double* pRows, double* pWork, int RowCount, int Size, int Iter, int PivotPos) {
-  const StepBounds Bounds = BoundsOf(Iter, Size);
+// A row's line of the panel: the step's columns, then its multipliers of
+// the step's iterations, which go to the work memory at the step's end (the
+// panel is read and written in order, the work memory one row in
+// kEliminationBlock doubles apart).
+constexpr int kPanelLine = 2 * kPanelStep;
+
+static double* PanelLineOf(const EliminationRows* pElimination, int Row) {
+  return pElimination->pPanel + static_cast<long long>(Row) * kPanelLine;
+}
+
+// The work memory of the block of Iter.
+static double* WorkOf(const EliminationRows* pElimination, int Iter) {
+  return pElimination->ppWork[pElimination->SpreadsBlockEnd ? Iter / kEliminationBlock % 2 : 0];
+}
+
+// Copies Count (at most kPanelStep) doubles: a call of memmove costs more.
+static void CopyShort(const double* pFrom, int Count, double* pTo) {
+  for (int i = 0; i < Count; i++) pTo[i] = pFrom[i];
+}
+
+// The step's columns from StepStart on, of the remaining rows, from the rows
+// into the panel.
+static void LoadPanel(EliminationRows* pElimination, int StepStart) {
+  const int Width = std::min(kPanelStep, pElimination->Size - StepStart);
+  for (int r = 0; r < pElimination->RowCount; r++)
+    if (pElimination->pIterOfRow[r] == -1)
+      CopyShort(RowOf(pElimination, r) + StepStart, Width, PanelLineOf(pElimination, r));
+}
+
+// The step of iteration Iter, done: its columns from the panel back into the
+// remaining rows, its multipliers into the work memory.
+static void StorePanel(EliminationRows* pElimination, int Iter) {
+  const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
+  const int Width = Bounds.StepEnd - Bounds.StepStart, StepSlot = Bounds.StepStart - Bounds.FirstIter;
+  double* pWork = WorkOf(pElimination, Iter);
+  for (int r = 0; r < pElimination->RowCount; r++) {
+    if (pElimination->pIterOfRow[r] != -1) continue;
+    const double* pLine = PanelLineOf(pElimination, r);
+    CopyShort(pLine, Width, RowOf(pElimination, r) + Bounds.StepStart);
+    CopyShort(pLine + kPanelStep, Iter + 1 - Bounds.StepStart, MultipliersOf(pWork, r) + StepSlot);
+  }
+}
+
+double EliminationBytes(int RowCount, int Size, bool SpreadsBlockEnd) {
+  return sizeof(double) *
+         ((SpreadsBlockEnd ? 2.0 : 1.0) * WorkLength(RowCount, Size) + static_cast<double>(RowCount) * kPanelLine);
+}
+
+void EndElimination(EliminationRows* pElimination) {
+  for (double*& pWork : pElimination->ppWork) {
+    delete[] pWork;
+    pWork = nullptr;
+  }
+  delete[] pElimination->pPanel;
+  pElimination->pPanel = nullptr;
+}
+
+bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
+                      int Size, bool SpreadsBlockEnd) {
+  *pElimination = EliminationRows{pRows, pRhs, pIterOfRow, RowCount, Size, SpreadsBlockEnd, {nullptr, nullptr},
+                                  nullptr, TrailingSweep{0, 0, Size, 0}};
+  pElimination->ppWork[0] = new (std::nothrow) double[WorkLength(RowCount, Size)];
+  if (SpreadsBlockEnd) pElimination->ppWork[1] = new (std::nothrow) double[WorkLength(RowCount, Size)];
+  pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelLine];
+  if (pElimination->ppWork[0] == nullptr || (SpreadsBlockEnd && pElimination->ppWork[1] == nullptr) ||
+      pElimination->pPanel == nullptr) {
+    EndElimination(pElimination);
+    return false;
+  }
+  std::fill(pIterOfRow, pIterOfRow + RowCount, -1);
+  if (Size > 0) LoadPanel(pElimination, 0);
+  return true;
+}
+
+int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pMagnitude) {
+  const int Column = Iter - BoundsOf(Iter, pElimination->Size).StepStart;
+  int BestRow = -1;
+  double BestMagnitude = 0.0;
+  for (int r = 0; r < pElimination->RowCount; r++) {
+    if (pElimination->pIterOfRow[r] != -1) continue;
+    double Magnitude = fabs(PanelLineOf(pElimination, r)[Column]);
+    if (Magnitude > BestMagnitude) {
+      BestRow = r;
+      BestMagnitude = Magnitude;
+    }
+  }
+  *pMagnitude = BestMagnitude;
+  return BestRow;
+}
+
+// Row Row's columns FirstColumn ... EndColumn-1 receive the block's
+// iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1, from the
+// work memory pWork.
+static void UpdateOneRow(EliminationRows* pElimination, double* pWork, int FirstIter, int Row, int FirstSlot,
+                         int EndSlot, int FirstColumn, int EndColumn) {
+  if (EndSlot <= FirstSlot || EndColumn <= FirstColumn) return;
+  double* pRow = RowOf(pElimination, Row) + FirstColumn;
+  const double* pMultipliers = MultipliersOf(pWork, Row) + FirstSlot;
+  UpdateTrailingTile(&pRow, 1, &pMultipliers,
+                     PackedAt(pWork, pElimination->RowCount, FirstSlot, FirstColumn - FirstIter), kStripStride,
+                     EndSlot - FirstSlot, EndColumn - FirstColumn);
+}
+
+// The first column right of the block after the one that starts at FirstIter.
+static int NextBlockEnd(int FirstIter, int Size) { return std::min(FirstIter + 2 * kEliminationBlock, Size); }
+
+// Gives row Row, a remaining row about to serve as pivot, the spread
+// update's iterations on the columns that it has not reached in that row.
+static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
+  const TrailingSweep& Sweep = pElimination->Sweep;
+  const int Size = pElimination->Size;
+  if (Sweep.Column >= Size) return;
+  // The sweep moved NextRow past the rows of the tile it did last.
+  const int FirstColumn = Row < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
+  UpdateOneRow(pElimination, WorkOf(pElimination, Sweep.FirstIter), Sweep.FirstIter, Row, 0,
+               Sweep.IterEnd - Sweep.FirstIter, FirstColumn, Size);
+}
+
+void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
+  const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
   const int Slot = Iter - Bounds.FirstIter, StepSlot = Bounds.StepStart - Bounds.FirstIter;
-  // The block's columns right of the panel step lack the step's earlier
-  // iterations; the columns right of the block lack all of the block's.
-  UpdateOneRow(pRows, pWork, RowCount, Size, Bounds.FirstIter, PivotPos, StepSlot, Slot, Bounds.StepEnd,
-               Bounds.BlockEnd);
-  UpdateOneRow(pRows, pWork, RowCount, Size, Bounds.FirstIter, PivotPos, 0, Slot, Bounds.BlockEnd, Size);
+  const double* pLine = PanelLineOf(pElimination, PivotPos);
+  double* pWork = WorkOf(pElimination, Iter);
+  CopyShort(pLine, Bounds.StepEnd - Bounds.StepStart, RowOf(pElimination, PivotPos) + Bounds.StepStart);
+  CopyShort(pLine + kPanelStep, Slot - StepSlot, MultipliersOf(pWork, PivotPos) + StepSlot);
+  pElimination->pIterOfRow[PivotPos] = Iter;
+  // Earlier blocks' spread updates come first; then the block's columns
+  // right of the panel step lack the step's earlier iterations, and the
+  // columns right of the block lack all of the block's.
+  CatchUpSweptRow(pElimination, PivotPos);
+  UpdateOneRow(pElimination, pWork, Bounds.FirstIter, PivotPos, StepSlot, Slot, Bounds.StepEnd, Bounds.BlockEnd);
+  UpdateOneRow(pElimination, pWork, Bounds.FirstIter, PivotPos, 0, Slot, Bounds.BlockEnd, pElimination->Size);
 }
 
 // Collects up to kTileRows remaining rows from row *pNext on into pGroup.
@@ -104,158 +223,154 @@ static int NextRowTile(const int* pIterOfRow, int RowCount, int* pNext, int* pGr
 // Fetches the first columns from Column on (of Width) of the Found rows of
 // pGroup, a tile that the kernel takes next and whose rows lie elsewhere in
 // memory.
-static void PrefetchRowTile(const double* pRows, int Size, const int* pGroup, int Found, int Column, int Width) {
+static void PrefetchRowTile(const EliminationRows* pElimination, const int* pGroup, int Found, int Column,
+                            int Width) {
   for (int i = 0; i < Found; i++)
     for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
-      __builtin_prefetch(pRows + static_cast<long long>(pGroup[i]) * Size + Column + j, 1);
+      __builtin_prefetch(RowOf(pElimination, pGroup[i]) + Column + j, 1);
+}
+
+// Columns Column ... Column+Width-1 of the Found rows of pGroup receive the
+// block's iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1,
+// from the work memory pWork.
+static void UpdateRowTile(EliminationRows* pElimination, double* pWork, int FirstIter, const int* pGroup, int Found,
+                          int FirstSlot, int EndSlot, int Column, int Width) {
+  double* ppTile[kTileRows];
+  const double* ppMultipliers[kTileRows];
+  for (int i = 0; i < Found; i++) {
+    ppTile[i] = RowOf(pElimination, pGroup[i]) + Column;
+    ppMultipliers[i] = MultipliersOf(pWork, pGroup[i]) + FirstSlot;
+  }
+  UpdateTrailingTile(ppTile, Found, ppMultipliers,
+                     PackedAt(pWork, pElimination->RowCount, FirstSlot, Column - FirstIter), kStripStride,
+                     EndSlot - FirstSlot, Width);
 }
 
 // The remaining rows' columns FirstColumn ... EndColumn-1 receive the block's
 // iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1, a tile of
 // rows at a time.
-static void UpdateRemainingRows(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size,
-                                int FirstIter, int FirstSlot, int EndSlot, int FirstColumn, int EndColumn) {
-  const int Count = EndSlot - FirstSlot;
-  if (Count <= 0 || EndColumn <= FirstColumn) return;
-  // The tiles' multipliers, iteration-major within each tile, once for all
-  // the column panels.
-  double* pTileMultipliers = TileMultipliersOf(pWork, RowCount);
-  int Group[kTileRows];
-  int Next = 0, Found;
-  for (double* pTile = pTileMultipliers; (Found = NextRowTile(pIterOfRow, RowCount, &Next, Group)) > 0;
-       pTile += Count * Found) {
-    for (int t = 0; t < Count; t++) {
-      const double* pMultipliers = pWork + static_cast<long long>(FirstSlot + t) * RowCount;
-      for (int i = 0; i < Found; i++) pTile[t * Found + i] = pMultipliers[Group[i]];
-    }
-  }
-  double* ppTile[kTileRows];
-  int NextGroup[kTileRows];
+static void UpdateRemainingRows(EliminationRows* pElimination, double* pWork, int FirstIter, int FirstSlot,
+                                int EndSlot, int FirstColumn, int EndColumn) {
+  if (EndSlot <= FirstSlot || EndColumn <= FirstColumn) return;
+  int Group[kTileRows], NextGroup[kTileRows];
   for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
     const int Width = std::min(kColumnPanel, EndColumn - Column);
-    Next = 0;
-    Found = NextRowTile(pIterOfRow, RowCount, &Next, Group);
-    for (const double* pTile = pTileMultipliers; Found > 0;) {
-      for (int i = 0; i < Found; i++) ppTile[i] = pRows + static_cast<long long>(Group[i]) * Size + Column;
+    int Next = 0;
+    int Found = NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, Group);
+    while (Found > 0) {
       // The next tile's rows lie elsewhere in memory: their first columns
       // come while this tile computes.
-      const int NextFound = NextRowTile(pIterOfRow, RowCount, &Next, NextGroup);
-      PrefetchRowTile(pRows, Size, NextGroup, NextFound, Column, Width);
-      UpdateTrailingTile(ppTile, Found, pTile, PackedAt(pWork, RowCount, FirstSlot, Column - FirstIter), kStripStride,
-                         Count, Width);
-      pTile += Count * Found;
+      const int NextFound = NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, NextGroup);
+      PrefetchRowTile(pElimination, NextGroup, NextFound, Column, Width);
+      UpdateRowTile(pElimination, pWork, FirstIter, Group, Found, FirstSlot, EndSlot, Column, Width);
       std::copy(NextGroup, NextGroup + NextFound, Group);
       Found = NextFound;
     }
   }
 }
 
-void TakeInPivotRow(double* pRows, double* pRhs, const int* pIterOfRow, double* pWork, int RowCount, int Size, int Iter,
-                    const double* pPivotRow, double PivotRhs) {
-  const StepBounds Bounds = BoundsOf(Iter, Size);
-  const int Slot = Iter - Bounds.FirstIter;
-  // The step ends at a multiple of kPackedColumns from the block's start, or
-  // at the last column.
-  for (int j = Bounds.StepEnd; j < Size; j += kPackedColumns)
-    std::copy(pPivotRow + j, pPivotRow + std::min(j + kPackedColumns, Size),
-              PackedAt(pWork, RowCount, Slot, j - Bounds.FirstIter));
-  const double Pivot = pPivotRow[Iter];
-  for (int r = 0; r < RowCount; r++) {
-    if (pIterOfRow[r] != -1) continue;
-    double* pRow = pRows + static_cast<long long>(r) * Size;
-    const double Multiplier = pRow[Iter] / Pivot;
-    pWork[static_cast<long long>(Slot) * RowCount + r] = Multiplier;
-    for (int j = Iter; j < Bounds.StepEnd; j++) pRow[j] = pRow[j] - Multiplier * pPivotRow[j];
-    pRhs[r] = pRhs[r] - Multiplier * PivotRhs;
-  }
-  // At the end of a panel step, the block's columns right of it catch up.
-  if (Iter + 1 == Bounds.StepEnd)
-    UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, Bounds.FirstIter,
-                        Bounds.StepStart - Bounds.FirstIter, Slot + 1, Bounds.StepEnd, Bounds.BlockEnd);
-}
-
-// The end-of-block update on the columns up to EndColumn.
-static void UpdateTrailingColumnsUpTo(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size,
-                                      int FirstIter, int IterEnd, int EndColumn) {
+// The end-of-block update of iterations FirstIter ... IterEnd-1 on the
+// columns up to EndColumn.
+static void UpdateTrailingColumns(EliminationRows* pElimination, int FirstIter, int IterEnd, int EndColumn) {
   if (IterEnd == FirstIter) return;
-  const StepBounds Bounds = BoundsOf(IterEnd - 1, Size);
+  const StepBounds Bounds = BoundsOf(IterEnd - 1, pElimination->Size);
   const int EndSlot = IterEnd - FirstIter;
+  double* pWork = WorkOf(pElimination, FirstIter);
   // Stopped within a panel step: its updates have not reached the block's
   // columns right of it yet.
   if (IterEnd != Bounds.StepEnd)
-    UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, Bounds.StepStart - FirstIter, EndSlot,
-                        Bounds.StepEnd, Bounds.BlockEnd);
-  UpdateRemainingRows(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, 0, EndSlot, Bounds.BlockEnd, EndColumn);
+    UpdateRemainingRows(pElimination, pWork, FirstIter, Bounds.StepStart - FirstIter, EndSlot, Bounds.StepEnd,
+                        Bounds.BlockEnd);
+  UpdateRemainingRows(pElimination, pWork, FirstIter, 0, EndSlot, Bounds.BlockEnd, EndColumn);
 }
 
-void UpdateTrailingColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
-                           int IterEnd) {
-  UpdateTrailingColumnsUpTo(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, IterEnd, Size);
-}
-
-// The first column right of the block after the one that starts at FirstIter.
-static int NextBlockEnd(int FirstIter, int Size) { return std::min(FirstIter + 2 * kEliminationBlock, Size); }
-
-void UpdateNextBlockColumns(double* pRows, const int* pIterOfRow, double* pWork, int RowCount, int Size, int FirstIter,
-                            int IterEnd) {
-  UpdateTrailingColumnsUpTo(pRows, pIterOfRow, pWork, RowCount, Size, FirstIter, IterEnd,
-                            NextBlockEnd(FirstIter, Size));
-}
-
-// The swept block's multipliers, row-major: row r's of iteration
-// FirstIter + t at r * Count + t, so that each row's lie together.
-static double* SweptMultipliersOf(double* pWork, int RowCount) { return TileMultipliersOf(pWork, RowCount); }
-
-void StartTrailingSweep(TrailingSweep* pSweep, double* pWork, int RowCount, int Size, int FirstIter, int IterEnd) {
-  const int Count = IterEnd - FirstIter;
-  pSweep->FirstIter = FirstIter;
-  pSweep->IterEnd = IterEnd;
-  pSweep->Column = Count == 0 ? Size : NextBlockEnd(FirstIter, Size);
-  pSweep->NextRow = 0;
-  if (pSweep->Column == Size) return;
-  double* pSwept = SweptMultipliersOf(pWork, RowCount);
-  for (int r = 0; r < RowCount; r++)
-    for (int t = 0; t < Count; t++)
-      pSwept[static_cast<long long>(r) * Count + t] = pWork[static_cast<long long>(t) * RowCount + r];
-}
-
-bool AdvanceTrailingSweep(TrailingSweep* pSweep, double* pRows, const int* pIterOfRow, double* pWork, int RowCount,
-                          int Size) {
+bool AdvanceBlockEnd(EliminationRows* pElimination) {
+  TrailingSweep& Sweep = pElimination->Sweep;
+  const int Size = pElimination->Size;
   int Group[kTileRows];
   int Found = 0;
-  while (pSweep->Column < Size && (Found = NextRowTile(pIterOfRow, RowCount, &pSweep->NextRow, Group)) == 0) {
-    pSweep->Column += kSweepColumns;
-    pSweep->NextRow = 0;
+  while (Sweep.Column < Size &&
+         (Found = NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Sweep.NextRow, Group)) == 0) {
+    Sweep.Column += kSweepColumns;
+    Sweep.NextRow = 0;
   }
   if (Found == 0) {
-    pSweep->Column = Size;
+    Sweep.Column = Size;
     return false;
   }
-  const int Count = pSweep->IterEnd - pSweep->FirstIter, Width = std::min(kSweepColumns, Size - pSweep->Column);
-  const double* pSwept = SweptMultipliersOf(pWork, RowCount);
-  double pTile[kEliminationBlock * kTileRows];
-  double* ppTile[kTileRows];
-  for (int i = 0; i < Found; i++) {
-    const double* pRowMultipliers = pSwept + static_cast<long long>(Group[i]) * Count;
-    for (int t = 0; t < Count; t++) pTile[t * Found + i] = pRowMultipliers[t];
-    ppTile[i] = pRows + static_cast<long long>(Group[i]) * Size + pSweep->Column;
-  }
+  const int Width = std::min(kSweepColumns, Size - Sweep.Column);
   // The next tile's first columns come while this one computes.
-  int Next = pSweep->NextRow, NextGroup[kTileRows];
-  PrefetchRowTile(pRows, Size, NextGroup, NextRowTile(pIterOfRow, RowCount, &Next, NextGroup), pSweep->Column, Width);
-  UpdateTrailingTile(ppTile, Found, pTile, PackedAt(pWork, RowCount, 0, pSweep->Column - pSweep->FirstIter),
-                     kStripStride, Count, Width);
+  int Next = Sweep.NextRow, NextGroup[kTileRows];
+  PrefetchRowTile(pElimination, NextGroup,
+                  NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, NextGroup), Sweep.Column,
+                  Width);
+  UpdateRowTile(pElimination, WorkOf(pElimination, Sweep.FirstIter), Sweep.FirstIter, Group, Found, 0,
+                Sweep.IterEnd - Sweep.FirstIter, Sweep.Column, Width);
   return true;
 }
 
-void CatchUpSweptRow(const TrailingSweep& Sweep, double* pRows, double* pWork, int RowCount, int Size, int RowPos) {
-  if (Sweep.Column >= Size) return;
-  // NextRowTile moved NextRow past the rows of the tile last updated.
-  const int FirstColumn = RowPos < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
-  if (FirstColumn == Size) return;
-  const int Count = Sweep.IterEnd - Sweep.FirstIter;
-  double* pRow = pRows + static_cast<long long>(RowPos) * Size + FirstColumn;
-  UpdateTrailingTile(&pRow, 1, SweptMultipliersOf(pWork, RowCount) + static_cast<long long>(RowPos) * Count,
-                     PackedAt(pWork, RowCount, 0, FirstColumn - Sweep.FirstIter), kStripStride, Count,
-                     Size - FirstColumn);
+static void FinishBlockEnd(EliminationRows* pElimination) {
+  while (AdvanceBlockEnd(pElimination)) {
+  }
+}
+
+// The end of the block FirstIter ... IterEnd-1: its update of the columns
+// right of it, or when spread, of the next block's columns only, the rest
+// left to AdvanceBlockEnd.
+static void EndBlock(EliminationRows* pElimination, int FirstIter, int IterEnd) {
+  const int Size = pElimination->Size;
+  if (!pElimination->SpreadsBlockEnd) {
+    UpdateTrailingColumns(pElimination, FirstIter, IterEnd, Size);
+    return;
+  }
+  // The next block runs in the work memory of the one before this.
+  FinishBlockEnd(pElimination);
+  UpdateTrailingColumns(pElimination, FirstIter, IterEnd, NextBlockEnd(FirstIter, Size));
+  pElimination->Sweep = TrailingSweep{FirstIter, IterEnd, NextBlockEnd(FirstIter, Size), 0};
+}
+
+void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivotRow, double PivotRhs) {
+  const int Size = pElimination->Size;
+  const StepBounds Bounds = BoundsOf(Iter, Size);
+  const int Slot = Iter - Bounds.FirstIter;
+  double* pWork = WorkOf(pElimination, Iter);
+  // The step ends at a multiple of kPackedColumns from the block's start, or
+  // at the last column.
+  for (int j = Bounds.StepEnd; j < Size; j += kPackedColumns)
+    CopyShort(pPivotRow + j, std::min(kPackedColumns, Size - j),
+              PackedAt(pWork, pElimination->RowCount, Slot, j - Bounds.FirstIter));
+  const double Pivot = pPivotRow[Iter];
+  const double* pPivotStep = pPivotRow + Bounds.StepStart;
+  const int Column = Iter - Bounds.StepStart, Width = Bounds.StepEnd - Bounds.StepStart;
+  const int* pIterOfRow = pElimination->pIterOfRow;
+  double* pPanel = pElimination->pPanel;
+  double* pRhs = pElimination->pRhs;
+  // The divisions first, on their own, so that they overlap each other.
+  for (int r = 0; r < pElimination->RowCount; r++) {
+    double* pLine = pPanel + static_cast<long long>(r) * kPanelLine;
+    if (pIterOfRow[r] == -1) pLine[kPanelStep + Column] = pLine[Column] / Pivot;
+  }
+  for (int r = 0; r < pElimination->RowCount; r++) {
+    if (pIterOfRow[r] != -1) continue;
+    double* pLine = pPanel + static_cast<long long>(r) * kPanelLine;
+    const double Multiplier = pLine[kPanelStep + Column];
+    for (int j = Column; j < Width; j++) pLine[j] = pLine[j] - Multiplier * pPivotStep[j];
+    pRhs[r] = pRhs[r] - Multiplier * PivotRhs;
+  }
+  if (Iter + 1 != Bounds.StepEnd) return;
+  // The step's end: its columns go back into the rows, the block's columns
+  // right of it catch up, then the next step's columns come into the panel.
+  StorePanel(pElimination, Iter);
+  UpdateRemainingRows(pElimination, pWork, Bounds.FirstIter, Bounds.StepStart - Bounds.FirstIter, Slot + 1,
+                      Bounds.StepEnd, Bounds.BlockEnd);
+  if (EndsBlock(Iter, Size)) EndBlock(pElimination, Bounds.FirstIter, Iter + 1);
+  if (Bounds.StepEnd < Size) LoadPanel(pElimination, Bounds.StepEnd);
+}
+
+void StopAtSingularColumn(EliminationRows* pElimination, int Iter) {
+  // The step's iterations before Iter are done; at its first the panel
+  // holds what the rows do.
+  if (Iter > BoundsOf(Iter, pElimination->Size).StepStart) StorePanel(pElimination, Iter - 1);
+  FinishBlockEnd(pElimination);
+  UpdateTrailingColumns(pElimination, BlockStart(Iter), Iter, pElimination->Size);
 }

@@ -44,7 +44,7 @@ static_assert(kPackedColumns % kVectorWidth == 0, "a vector lies within one stri
 // Rows x (Vectors * kVectorWidth) entries from column Column held in
 // registers across all Count updates.
 template <int Rows, int Vectors>
-static void UpdateTileColumns(double* const* ppRows, int Column, const double* pMultipliers, const double* pPivotRows,
+static void UpdateTileColumns(double* const* ppRows, int Column, const double* const* ppMultipliers, const double* pPivotRows,
                               int StripStride, int Count) {
   Vector Tile[Rows][Vectors];
   for (int i = 0; i < Rows; i++)
@@ -59,7 +59,7 @@ static void UpdateTileColumns(double* const* ppRows, int Column, const double* p
     Vector Pivot[Vectors];
     for (int v = 0; v < Vectors; v++) Pivot[v] = LoadVector(pPivot[v] + t * kPackedColumns);
     for (int i = 0; i < Rows; i++) {
-      Vector Multiplier = BroadcastValue(pMultipliers[t * Rows + i]);
+      Vector Multiplier = BroadcastValue(ppMultipliers[i][t]);
       for (int v = 0; v < Vectors; v++) Tile[i][v] = SubtractProduct(Multiplier, Pivot[v], Tile[i][v]);
     }
   }
@@ -67,39 +67,43 @@ static void UpdateTileColumns(double* const* ppRows, int Column, const double* p
   // before storing it.
 #pragma GCC unroll 8
   for (int i = 0; i < Rows; i++)
-#pragma GCC unroll 3
+#pragma GCC unroll 8
     for (int v = 0; v < Vectors; v++) StoreVector(ppRows[i] + Column + v * kVectorWidth, Tile[i][v]);
 }
 
-// Full-width tiles, then one vector at a time, then the last columns one by one.
+// Full-width tiles, then one vector at a time, then the last columns one by
+// one. A single row (a pivot row being completed) takes kSingleRowVectors
+// at once: with kTileVectors its few accumulators would wait on each other's
+// subtractions.
 template <int Rows>
-static void UpdateTileRows(double* const* ppRows, const double* pMultipliers, const double* pPivotRows,
+static void UpdateTileRows(double* const* ppRows, const double* const* ppMultipliers, const double* pPivotRows,
                            int StripStride, int Count, int Width) {
+  constexpr int Vectors = Rows == 1 ? kSingleRowVectors : kTileVectors;
   int Column = 0;
-  for (; Column + kTileVectors * kVectorWidth <= Width; Column += kTileVectors * kVectorWidth)
-    UpdateTileColumns<Rows, kTileVectors>(ppRows, Column, pMultipliers, pPivotRows, StripStride, Count);
+  for (; Column + Vectors * kVectorWidth <= Width; Column += Vectors * kVectorWidth)
+    UpdateTileColumns<Rows, Vectors>(ppRows, Column, ppMultipliers, pPivotRows, StripStride, Count);
   for (; Column + kVectorWidth <= Width; Column += kVectorWidth)
-    UpdateTileColumns<Rows, 1>(ppRows, Column, pMultipliers, pPivotRows, StripStride, Count);
+    UpdateTileColumns<Rows, 1>(ppRows, Column, ppMultipliers, pPivotRows, StripStride, Count);
   for (; Column < Width; Column++) {
     const double* pPivot = PivotColumn(pPivotRows, StripStride, Column);
     for (int i = 0; i < Rows; i++) {
       double Entry = ppRows[i][Column];
-      for (int t = 0; t < Count; t++) Entry = Entry - pMultipliers[t * Rows + i] * pPivot[t * kPackedColumns];
+      for (int t = 0; t < Count; t++) Entry = Entry - ppMultipliers[i][t] * pPivot[t * kPackedColumns];
       ppRows[i][Column] = Entry;
     }
   }
 }
 
 template <int Rows>
-static void DispatchTileRows(double* const* ppRows, int RowCount, const double* pMultipliers,
+static void DispatchTileRows(double* const* ppRows, int RowCount, const double* const* ppMultipliers,
                              const double* pPivotRows, int StripStride, int Count, int Width) {
   if (RowCount == Rows)
-    UpdateTileRows<Rows>(ppRows, pMultipliers, pPivotRows, StripStride, Count, Width);
+    UpdateTileRows<Rows>(ppRows, ppMultipliers, pPivotRows, StripStride, Count, Width);
   else if constexpr (Rows > 1)
-    DispatchTileRows<Rows - 1>(ppRows, RowCount, pMultipliers, pPivotRows, StripStride, Count, Width);
+    DispatchTileRows<Rows - 1>(ppRows, RowCount, ppMultipliers, pPivotRows, StripStride, Count, Width);
 }
 
-void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* pMultipliers, const double* pPivotRows,
+void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* const* ppMultipliers, const double* pPivotRows,
                         int StripStride, int Count, int Width) {
-  DispatchTileRows<kTileRows>(ppRows, RowCount, pMultipliers, pPivotRows, StripStride, Count, Width);
+  DispatchTileRows<kTileRows>(ppRows, RowCount, ppMultipliers, pPivotRows, StripStride, Count, Width);
 }

@@ -23,6 +23,10 @@ constexpr int kTileRows = 6;
 constexpr int kTileVectors = 2;
 #endif
 
+// Vectors of a tile of one row: 8 accumulators keep the adds busy while each
+// waits the latency of its previous subtraction.
+constexpr int kSingleRowVectors = 8;
+
 // Columns ahead of the tile that the kernel fetches along its rows, so that
 // they come from main memory while it computes.
 constexpr int kPrefetchAhead = 128;
@@ -38,9 +42,9 @@ const char* TileKernelName();
 // C(i, j) = C(i, j) - M(t, i) * P(t, j), the product rounded before the
 // subtraction (nothing fused), each entry loaded and stored once;
 // C(i, j) = ppRows[i][j] for i < RowCount (1 ... kTileRows) and j < Width,
-// M(t, i) = pMultipliers[t * RowCount + i],
+// M(t, i) = ppMultipliers[i][t],
 // P(t, j) = pPivotRows[(j / kPackedColumns) * StripStride + t * kPackedColumns + j % kPackedColumns].
-void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* pMultipliers, const double* pPivotRows,
-                        int StripStride, int Count, int Width);
+void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* const* ppMultipliers,
+                        const double* pPivotRows, int StripStride, int Count, int Width);
 
 #endif

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "BlockElimination.h"
-#include "FindPivotRow.h"
 #include "LiteralElimination.h"
 #include "SerialSolve.h"
 #include "TestSystem.h"
@@ -74,78 +73,56 @@ Outcome SolveWithSerialRoutines(const System& Given) {
 }
 
 // The engine as a stripe driver runs it: ProcCount contiguous stripes of the
-// one matrix (the first ones empty when Size < ProcCount), each with its own
-// work memory; the candidates are reduced to the largest magnitude, the
-// lowest stripe among equals; the owner completes its row and copies it into
-// a buffer, which every stripe takes in. Back substitution is the serial one.
-// Swept: as stripegauss runs it, each block's end-of-block update beyond the
-// next block swept during the next block in a second work memory, a few
-// tiles per iteration, a different number on each stripe.
-Outcome SolveInStripes(const System& Given, int ProcCount, bool Swept) {
+// one matrix (the first ones empty when Size < ProcCount), each an
+// elimination of its own; the candidates are reduced to the largest
+// magnitude, the lowest stripe among equals; the owner completes its row and
+// copies it into a buffer, which every stripe takes in. Back substitution is
+// the serial one. Spread: as stripegauss runs it, each block's end-of-block
+// update beyond the next block done during the next block, a few tiles per
+// iteration, a different number on each stripe.
+Outcome SolveInStripes(const System& Given, int ProcCount, bool Spread) {
   int Size = static_cast<int>(Given.Vector.size());
-  Outcome Out{-1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
+  Outcome Out{-1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size)};
   std::vector<int> Start(ProcCount + 1);
   for (int p = 0; p <= ProcCount; p++) Start[p] = static_cast<int>(static_cast<long long>(Size) * p / ProcCount);
-  std::vector<std::vector<double>> Work(2 * ProcCount);
-  for (int p = 0; p < ProcCount; p++) {
-    Work[2 * p].resize(EliminationWorkLength(Start[p + 1] - Start[p], Size));
-    Work[2 * p + 1].resize(Work[2 * p].size());
-  }
-  std::vector<TrailingSweep> Sweeps(ProcCount);
-  std::vector<double> PivotRowBuf(Size + 1);
-  auto Rows = [&](int p) { return Out.Matrix.data() + static_cast<long long>(Start[p]) * Size; };
-  auto RowCount = [&](int p) { return Start[p + 1] - Start[p]; };
-  auto IterOfRows = [&](int p) { return Out.IterOfRow.data() + Start[p]; };
-  for (int p = 0; p < ProcCount; p++) StartTrailingSweep(&Sweeps[p], Work[2 * p].data(), RowCount(p), Size, 0, 0);
-  // Without sweeps every block runs in the first work memory.
-  auto WorkOf = [&](int p, int Iter) { return Work[2 * p + (Swept ? Iter / kEliminationBlock % 2 : 0)].data(); };
-  auto Sweep = [&](int p, int Tiles) {
-    while (Tiles-- != 0 && AdvanceTrailingSweep(&Sweeps[p], Rows(p), IterOfRows(p), WorkOf(p, Sweeps[p].FirstIter),
-                                                RowCount(p), Size)) {
+  std::vector<EliminationRows> Stripes(ProcCount);
+  for (int p = 0; p < ProcCount; p++)
+    EXPECT_TRUE(StartElimination(&Stripes[p], Out.Matrix.data() + static_cast<long long>(Start[p]) * Size,
+                                 Out.Vector.data() + Start[p], Out.IterOfRow.data() + Start[p], Start[p + 1] - Start[p],
+                                 Size, Spread));
+  auto Advance = [&](int p, int Tiles) {
+    while (Tiles-- != 0 && AdvanceBlockEnd(&Stripes[p])) {
     }
   };
+  std::vector<double> PivotRowBuf(Size + 1);
   for (int Iter = 0; Iter < Size; Iter++) {
     int Owner = -1, PivotPos = -1;
     double Best = 0.0;
     for (int p = 0; p < ProcCount; p++) {
       double Magnitude;
-      int Pos = FindPivotRow(Rows(p), IterOfRows(p), RowCount(p), Size, Iter, &Magnitude);
+      int Pos = FindPivotCandidate(&Stripes[p], Iter, &Magnitude);
       if (Magnitude > Best) {
         Best = Magnitude;
         Owner = p;
         PivotPos = Pos;
       }
-      Sweep(p, (Iter + p) % 3);
+      Advance(p, (Iter + p) % 3);
     }
     if (Owner == -1) {
-      for (int p = 0; p < ProcCount; p++) {
-        Sweep(p, -1);
-        UpdateTrailingColumns(Rows(p), IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter);
-      }
+      for (EliminationRows& Stripe : Stripes) StopAtSingularColumn(&Stripe, Iter);
       Out.SingularColumn = Iter;
       break;
     }
-    Out.IterOfRow[Start[Owner] + PivotPos] = Iter;
     Out.RowOfIter[Iter] = Start[Owner] + PivotPos;
-    CatchUpSweptRow(Sweeps[Owner], Rows(Owner), WorkOf(Owner, Sweeps[Owner].FirstIter), RowCount(Owner), Size,
-                    PivotPos);
-    CompletePivotRow(Rows(Owner), WorkOf(Owner, Iter), RowCount(Owner), Size, Iter, PivotPos);
-    memcpy(PivotRowBuf.data(), Rows(Owner) + static_cast<long long>(PivotPos) * Size, Size * sizeof(double));
-    PivotRowBuf[Size] = Out.Vector[Start[Owner] + PivotPos];
+    CompletePivotRow(&Stripes[Owner], Iter, PivotPos);
+    memcpy(PivotRowBuf.data(), Stripes[Owner].pRows + static_cast<long long>(PivotPos) * Size, Size * sizeof(double));
+    PivotRowBuf[Size] = Stripes[Owner].pRhs[PivotPos];
     for (int p = 0; p < ProcCount; p++) {
-      Sweep(p, p % 2);
-      TakeInPivotRow(Rows(p), Out.Vector.data() + Start[p], IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, Iter,
-                     PivotRowBuf.data(), PivotRowBuf[Size]);
-      if (!EndsBlock(Iter, Size)) continue;
-      if (Swept) {
-        Sweep(p, -1);
-        UpdateNextBlockColumns(Rows(p), IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
-        StartTrailingSweep(&Sweeps[p], WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
-      } else {
-        UpdateTrailingColumns(Rows(p), IterOfRows(p), WorkOf(p, Iter), RowCount(p), Size, BlockStart(Iter), Iter + 1);
-      }
+      Advance(p, p % 2);
+      TakeInPivotRow(&Stripes[p], Iter, PivotRowBuf.data(), PivotRowBuf[Size]);
     }
   }
+  for (EliminationRows& Stripe : Stripes) EndElimination(&Stripe);
   if (Out.SingularColumn == -1) {
     pRowOfIter = Out.RowOfIter.data();
     SubstituteBackward(Out.Matrix.data(), Out.Vector.data(), Out.Result.data(), Size);
@@ -205,18 +182,19 @@ TEST(BlockElimination, StripesOnOneToFiveProcessesEqualTheLiteralEliminationBitF
     System Given = DenseSystem(Size, 31 + Size);
     Outcome Expected = SolveLiterally(Given);
     for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
-      for (bool Swept : {false, true}) {
+      for (bool Spread : {false, true}) {
         SCOPED_TRACE(testing::Message() << "order " << Size << " on " << ProcCount << " stripes"
-                                        << (Swept ? ", swept" : ""));
-        ExpectSameBits(SolveInStripes(Given, ProcCount, Swept), Expected);
+                                        << (Spread ? ", end of block spread" : ""));
+        ExpectSameBits(SolveInStripes(Given, ProcCount, Spread), Expected);
       }
     }
   }
 }
 
-// Sweeps over several column panels, on both systems: the test system's
-// rows serve late, so swept rows wait long for their turn as pivot.
-TEST(BlockElimination, SweptStripesOfLargerOrdersEqualTheLiteralEliminationBitForBit) {
+// Spread end-of-block updates over several column panels, on both systems:
+// the test system's rows serve late, so rows wait long for their turn as
+// pivot while the update is spread.
+TEST(BlockElimination, SpreadStripesOfLargerOrdersEqualTheLiteralEliminationBitForBit) {
   for (int Size : {700, 1089}) {
     for (bool Dense : {true, false}) {
       System Given = Dense ? DenseSystem(Size, 43 + Size) : TestSystem(Size, 11 + Size);

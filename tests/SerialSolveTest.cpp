@@ -22,12 +22,14 @@ class SelectPivotRowTest : public testing::TestWithParam<PivotCase> {};
 TEST_P(SelectPivotRowTest, ChoosesLargestMagnitudeLowestIndexAmongAvailable) {
   const PivotCase& Case = GetParam();
   int Size = static_cast<int>(Case.Column.size());
-  std::vector<double> Matrix(Size * Size, 0.0);
+  std::vector<double> Matrix(Size * Size, 0.0), Rhs(Size);
   for (int r = 0; r < Size; r++) Matrix[r * Size] = Case.Column[r];
-  std::vector<int> IterOfRow = Case.IterOfRow;
-  pIterOfRow = IterOfRow.data();
-  EXPECT_EQ(SelectPivotRow(Matrix.data(), Size, 0), Case.ExpectedRow);
-  pIterOfRow = nullptr;
+  std::vector<int> IterOfRow(Size);
+  EliminationRows Elimination;
+  ASSERT_TRUE(StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), Size, Size, false));
+  IterOfRow = Case.IterOfRow;
+  EXPECT_EQ(SelectPivotRow(&Elimination, 0), Case.ExpectedRow);
+  EndElimination(&Elimination);
 }
 
 INSTANTIATE_TEST_SUITE_P(

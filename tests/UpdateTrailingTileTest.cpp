@@ -38,14 +38,18 @@ void ExpectKernelMatchesContract(const TileCase& Case, std::mt19937& Random) {
   for (int t = 0; t < Case.Count; t++)
     for (int i = 0; i < Case.RowCount; i++)
       for (int j = 0; j < Case.Width; j++) {
-        const double Product = Multipliers[t * Case.RowCount + i] *
+        const double Product = Multipliers[i * Case.Count + t] *
                                Packed[(j / kPackedColumns) * StripStride + t * kPackedColumns + j % kPackedColumns];
         Expected[i * RowStride + j] = Expected[i * RowStride + j] - Product;
       }
 
   std::vector<double*> pRows(Case.RowCount);
-  for (int i = 0; i < Case.RowCount; i++) pRows[i] = Rows.data() + i * RowStride;
-  UpdateTrailingTile(pRows.data(), Case.RowCount, Multipliers.data(), Packed.data(), StripStride, Case.Count,
+  std::vector<const double*> pMultipliers(Case.RowCount);
+  for (int i = 0; i < Case.RowCount; i++) {
+    pRows[i] = Rows.data() + i * RowStride;
+    pMultipliers[i] = Multipliers.data() + i * Case.Count;
+  }
+  UpdateTrailingTile(pRows.data(), Case.RowCount, pMultipliers.data(), Packed.data(), StripStride, Case.Count,
                      Case.Width);
   for (size_t k = 0; k < Rows.size(); k++)
     ASSERT_EQ(Rows[k], Expected[k]) << "row " << k / RowStride << ", column " << k % RowStride << " of "
@@ -55,7 +59,7 @@ void ExpectKernelMatchesContract(const TileCase& Case, std::mt19937& Random) {
 
 TEST(UpdateTrailingTile, EveryShapeEqualsTheContractBitForBit) {
   std::mt19937 Random(2024);
-  const int LastWidth = 3 * kTileVectors * kPackedColumns + kPackedColumns + 1;
+  const int LastWidth = 3 * kSingleRowVectors * kPackedColumns + kPackedColumns + 1;
   for (int RowCount = 1; RowCount <= kTileRows; RowCount++)
     for (int Width = 0; Width <= LastWidth; Width++)
       for (int Count : {0, 1, 7, kEliminationBlock}) ExpectKernelMatchesContract({RowCount, Width, Count}, Random);
