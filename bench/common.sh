@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the bench scripts share; each sources it from the top of the tree.
 
 # The solve benchmarks' packages beyond the build's own: OpenBLAS, LAPACKE and
