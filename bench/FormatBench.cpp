@@ -3,29 +3,25 @@
 // that the programs print. Standard output goes to /dev/null; the report goes
 // to the original standard output as Markdown table rows.
 //   FormatBench [Order]      (default 2000)
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Output.h"
+#include "Seconds.h"
 #include "SerialSolve.h"
 #include "TestSystem.h"
 
 namespace {
 FILE* pReport;
 char Sink;  // keeps the formatted text alive for the optimiser
-
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // One way of printing a list of values, timed on all of them or on a strided
 // sample (the slow unbuffered printf).
@@ -90,9 +86,8 @@ void ReportValueSet(const char* pName, const std::vector<double>& Values, int Co
        false},
       {"`snprintf(\"%7.4f \")` into a buffer",
        [](const std::vector<double>& All) {
-         FormatIntoBuffer(All, [](char* pOut, double Value) {
-           return pOut + snprintf(pOut, kFieldCapacity, "%7.4f ", Value);
-         });
+         FormatIntoBuffer(
+             All, [](char* pOut, double Value) { return pOut + snprintf(pOut, kFieldCapacity, "%7.4f ", Value); });
        },
        false},
       {"`printf(\"%7.4f \")` buffered",

@@ -2,7 +2,8 @@
 // ScaLAPACK's pdgesv on the same processes and the same systems; pdgesv gets
 // the best of a few near-square grids and block sizes.
 //   mpiexec.mpich -n P parallel_solve_bench [--orders 4000,8000] [--trials 3]
-//                 [--budget 120] [--nbs 32,64,128] [--tsv FILE] [--breakdown 1]
+//                 [--budget 120] [--nbs 32,64,128] [--breakdown 1]
+// Writes data lines (SolveBenchCommon.h); bench/solve_table.awk renders them.
 // --breakdown 1: stripegauss alone, --trials times on each system, and the
 // parts of its fastest solve on every rank, as Markdown tables.
 // --budget as for solve_bench: seconds that the trials of one solver at one
@@ -61,28 +62,13 @@ static void TunePdgesv(const double* pColumnMajor, const double* pVector, double
   *pBestBlockSize = pBest[1];
 }
 
-// The last median of each solver (0: pdgesv, 1: stripegauss) on each system
-// and its order, on the root, to predict the next order's time.
-static double pLastMedian[2][2];
-static int pLastOrder[2][2];
-
-// Trials of each solver that fit the budget, decided on the root for all.
-static void PlanTrials(int System, int Size, int MaxTrials, double Budget, int* pTrials, double* pPredicted) {
-  for (int Solver = 0; Solver < 2; Solver++) {
-    pPredicted[Solver] = ScaleTime(pLastMedian[Solver][System], pLastOrder[Solver][System], Size);
-    pTrials[Solver] = TrialsWithinBudget(pPredicted[Solver], Budget, MaxTrials);
-  }
-  MPI_Bcast(pTrials, 2, MPI_INT, 0, MPI_COMM_WORLD);
-}
-
-static double WorseResidual(double Worst, double Residual) {
-  return std::isnan(Worst) || std::isnan(Residual) ? NAN : std::max(Worst, Residual);
-}
+// Each solver's last order on each system, on the root, to plan the next
+// order's trials.
+static TrialHistory pPdgesvHistory[2], pStripeHistory[2];
 
 // One order and one system: the trials of both solvers interleaved.
 static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, double Budget, const int* pBlockSizes,
-                        int BlockSizeCount, int* pGridRows, int* pBlockSize, const char* pTsvPath) {
-  const int PDGESV = 0, STRIPES = 1;
+                        int BlockSizeCount, int* pGridRows, int* pBlockSize) {
   bool IsRoot = ProcRankOfBench == 0;
   long long Count = static_cast<long long>(Size) * Size;
   double* pMatrix = nullptr;
@@ -101,54 +87,37 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
     TunePdgesv(pColumnMajor, pVector, pResult, Size, ProcCount, pBlockSizes, BlockSizeCount, pGridRows, pBlockSize);
   }
 
-  int pTrials[2];
-  double pPredicted[2];
-  MaxTrials = std::min(MaxTrials, 64);
-  PlanTrials(System, Size, MaxTrials, Budget, pTrials, pPredicted);
+  // The root's plan holds for all.
+  SolverTrials Pdgesv, Stripes;
+  PlanTrials(pPdgesvHistory[System], Size, Budget, MaxTrials, &Pdgesv);
+  PlanTrials(pStripeHistory[System], Size, Budget, MaxTrials, &Stripes);
+  int pCounts[2] = {Pdgesv.Count, Stripes.Count};
+  MPI_Bcast(pCounts, 2, MPI_INT, 0, MPI_COMM_WORLD);
+  Pdgesv.Count = pCounts[0];
+  Stripes.Count = pCounts[1];
 
-  double pTimes[2][64], pMoveTimes[2][64];
-  double pResidual[2] = {0.0, 0.0};
-  long long StripeWork = -1;
-  for (int Trial = 0; Trial < std::max(pTrials[PDGESV], pTrials[STRIPES]); Trial++) {
-    if (Trial < pTrials[PDGESV]) {
+  for (int Trial = 0; Trial < std::max(Pdgesv.Count, Stripes.Count); Trial++) {
+    if (Trial < Pdgesv.Count) {
       int Info = SolvePdgesv(pColumnMajor, pVector, pResult, Size, *pGridRows, ProcCount / *pGridRows, *pBlockSize,
-                             &pTimes[PDGESV][Trial], &pMoveTimes[PDGESV][Trial]);
-      if (IsRoot) {
-        pResidual[PDGESV] =
-            WorseResidual(pResidual[PDGESV], Info == 0 ? ScaledResidual(pMatrix, pVector, pResult, Size) : NAN);
-      }
-    }
-    if (Trial < pTrials[STRIPES]) {
-      long long WorkBytes;
-      SolveStripes(pMatrix, pVector, pResult, Size, &pTimes[STRIPES][Trial], &pMoveTimes[STRIPES][Trial], &WorkBytes,
-                   nullptr);
-      StripeWork = std::max(StripeWork, WorkBytes);
+                             &Pdgesv.pTimes[Trial], &Pdgesv.pMoveTimes[Trial]);
       if (IsRoot)
-        pResidual[STRIPES] = WorseResidual(pResidual[STRIPES], ScaledResidual(pMatrix, pVector, pResult, Size));
+        KeepWorstResidual(&Pdgesv.Residual, Info == 0 ? ScaledResidual(pMatrix, pVector, pResult, Size) : NAN);
+    }
+    if (Trial < Stripes.Count) {
+      long long WorkBytes;
+      SolveStripes(pMatrix, pVector, pResult, Size, &Stripes.pTimes[Trial], &Stripes.pMoveTimes[Trial], &WorkBytes,
+                   nullptr);
+      Stripes.WorkBytes = std::max(Stripes.WorkBytes, WorkBytes);
+      if (IsRoot) KeepWorstResidual(&Stripes.Residual, ScaledResidual(pMatrix, pVector, pResult, Size));
     }
   }
 
   if (IsRoot) {
     char Grid[16];
     snprintf(Grid, sizeof Grid, "%dx%d", *pGridRows, ProcCount / *pGridRows);
-    double PdgesvMedian = 0.0;
-    if (pTrials[PDGESV] > 0) {
-      ReportRow("pdgesv", System, Size, ProcCount, Grid, *pBlockSize, pTimes[PDGESV], pMoveTimes[PDGESV],
-                pTrials[PDGESV], 0.0, pResidual[PDGESV], -1, pTsvPath);
-      PdgesvMedian = MedianOf(pTimes[PDGESV], pTrials[PDGESV]);
-      pLastMedian[PDGESV][System] = PdgesvMedian;
-      pLastOrder[PDGESV][System] = Size;
-    } else {
-      ReportBudgetSkip("pdgesv", System, Size, ProcCount, pPredicted[PDGESV], Budget, pTsvPath);
-    }
-    if (pTrials[STRIPES] > 0) {
-      ReportRow("stripegauss", System, Size, ProcCount, "-", 0, pTimes[STRIPES], pMoveTimes[STRIPES], pTrials[STRIPES],
-                PdgesvMedian, pResidual[STRIPES], StripeWork, pTsvPath);
-      pLastMedian[STRIPES][System] = MedianOf(pTimes[STRIPES], pTrials[STRIPES]);
-      pLastOrder[STRIPES][System] = Size;
-    } else {
-      ReportBudgetSkip("stripegauss", System, Size, ProcCount, pPredicted[STRIPES], Budget, pTsvPath);
-    }
+    double PdgesvMedian =
+        ReportTrials(&pPdgesvHistory[System], "pdgesv", System, Size, ProcCount, Grid, *pBlockSize, &Pdgesv, true, 0.0);
+    ReportTrials(&pStripeHistory[System], "stripegauss", System, Size, ProcCount, "-", 0, &Stripes, true, PdgesvMedian);
   }
   delete[] pMatrix;
   delete[] pVector;
@@ -183,7 +152,7 @@ static void BreakDownSystem(int Size, int System, int ProcCount, int Trials) {
     MPI_Gather(Breakdown.pPartSeconds, SOLVE_PART_COUNT, MPI_DOUBLE, pAllParts, SOLVE_PART_COUNT, MPI_DOUBLE, 0,
                MPI_COMM_WORLD);
     if (IsRoot) {
-      Residual = WorseResidual(Residual, ScaledResidual(pMatrix, pVector, pResult, Size));
+      KeepWorstResidual(&Residual, ScaledResidual(pMatrix, pVector, pResult, Size));
       if (SolveTime < BestTime) {
         BestTime = SolveTime;
         BestMove = MoveTime;
@@ -197,10 +166,10 @@ static void BreakDownSystem(int Size, int System, int ProcCount, int Trials) {
       TotalUpdates += pRankUpdates[r];
       MostUpdates = std::max(MostUpdates, pRankUpdates[r]);
     }
-    printf("\n%s system, order %d, %d processes: best of %d, %.4f s (scatter and gather %.4f s), residual %.3g; "
-           "the stripes' bound %.2f\n\n",
-           SystemName(System), Size, ProcCount, Trials, BestTime, BestMove, Residual,
-           TotalUpdates / MostUpdates);
+    printf(
+        "\n%s system, order %d, %d processes: best of %d, %.4f s (scatter and gather %.4f s), residual %.3g; "
+        "the stripes' bound %.2f\n\n",
+        SystemName(System), Size, ProcCount, Trials, BestTime, BestMove, Residual, TotalUpdates / MostUpdates);
     printf("| Rank | Update share |");
     for (int Part = 0; Part < SOLVE_PART_COUNT; Part++) printf(" %s |", SolvePartName(Part));
     printf(" sum |\n|--:|--:|");
@@ -236,7 +205,6 @@ int main(int ArgCount, char** pArgs) {
   int MaxTrials = IntOption(ArgCount, pArgs, "--trials", 3);
   double Budget = DoubleOption(ArgCount, pArgs, "--budget", 120.0);
   const bool Breakdown = IntOption(ArgCount, pArgs, "--breakdown", 0) != 0;
-  const char* pTsvPath = ProcRankOfBench == 0 ? TextOption(ArgCount, pArgs, "--tsv", nullptr) : nullptr;
   // One thread per process: P processes use P cores.
   openblas_set_num_threads(1);
   if (ProcRankOfBench == 0) {
@@ -248,9 +216,11 @@ int main(int ArgCount, char** pArgs) {
       if (Version[c] == '\n') Version[c] = '\0';
       if (Version[c] == '\t') Version[c] = ' ';
     }
-    ReportFact("mpi_library", Version, pTsvPath);
-    printf("%d processes, %s\n", ProcCount, Version);
-    if (!Breakdown) PrintRowHeading();
+    if (Breakdown) {
+      printf("%d processes, %s\n", ProcCount, Version);
+    } else {
+      ReportFact("mpi_library", Version);
+    }
   }
 
   if (Breakdown) {
@@ -264,9 +234,9 @@ int main(int ArgCount, char** pArgs) {
   for (int o = 0; o < OrderCount; o++) {
     int GridRows, BlockSize;
     BenchSystem(pOrders[o], TEST_SYSTEM, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
-                &BlockSize, pTsvPath);
+                &BlockSize);
     BenchSystem(pOrders[o], DENSE_SYSTEM, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
-                &BlockSize, pTsvPath);
+                &BlockSize);
   }
   ReleaseBlacs();
   MPI_Finalize();

@@ -80,26 +80,32 @@ double ScaledResidual(const double* pMatrix, const double* pVector, const double
   return ResidualNorm / (MatrixNorm * SolutionNorm * Size * DBL_EPSILON);
 }
 
-double SolveFlops(int Size) { return 2.0 / 3.0 * Size * static_cast<double>(Size) * Size; }
+// Nominal floating-point operations of one solve of order Size: 2 Size^3 / 3.
+static double SolveFlops(int Size) { return 2.0 / 3.0 * Size * static_cast<double>(Size) * Size; }
 
-double BestOf(double* pValues, int Count) {
+// Smallest and median value of Count entries (pValues is sorted in place).
+static double BestOf(double* pValues, int Count) {
   std::sort(pValues, pValues + Count);
   return pValues[0];
 }
 
-double MedianOf(double* pValues, int Count) {
+static double MedianOf(double* pValues, int Count) {
   std::sort(pValues, pValues + Count);
   return Count % 2 ? pValues[Count / 2] : 0.5 * (pValues[Count / 2 - 1] + pValues[Count / 2]);
 }
 
-int TrialsWithinBudget(double Predicted, double Budget, int MaxTrials) {
-  if (Predicted <= 0.0) return MaxTrials;
-  return std::min(MaxTrials, static_cast<int>(Budget / Predicted));
+void PlanTrials(const TrialHistory& History, int Size, double Budget, int MaxTrials, SolverTrials* pTrials) {
+  MaxTrials = std::min(MaxTrials, kMaxTrials);
+  pTrials->Predicted = History.Order == 0 ? 0.0 : History.Median * pow(static_cast<double>(Size) / History.Order, 3.0);
+  pTrials->Count =
+      pTrials->Predicted <= 0.0 ? MaxTrials : std::min(MaxTrials, static_cast<int>(Budget / pTrials->Predicted));
+  pTrials->Budget = Budget;
+  pTrials->Residual = 0.0;
+  pTrials->WorkBytes = -1;
 }
 
-double ScaleTime(double Seconds, int FromOrder, int ToOrder) {
-  if (FromOrder == 0) return 0.0;
-  return Seconds * pow(static_cast<double>(ToOrder) / FromOrder, 3.0);
+void KeepWorstResidual(double* pWorst, double Residual) {
+  *pWorst = std::isnan(*pWorst) || std::isnan(Residual) ? NAN : std::max(*pWorst, Residual);
 }
 
 // The heap watch replaces the global operator new and delete: every
@@ -184,63 +190,32 @@ int IntListOption(int ArgCount, char** pArgs, const char* Name, const char* Defa
   return Count;
 }
 
-static void AppendTsv(const char* pTsvPath, const char* pLine) {
-  if (pTsvPath == nullptr) return;
-  FILE* pFile = fopen(pTsvPath, "a");
-  if (pFile == nullptr) return;
-  fputs(pLine, pFile);
-  fclose(pFile);
-}
-
-void PrintRowHeading() {
-  printf("%-14s %-6s %6s %3s %5s %4s %6s %10s %10s %8s %7s %8s %9s %-6s %10s\n", "Solver", "System", "N", "P", "Grid",
-         "NB", "Trials", "Best(s)", "Median(s)", "GFLOPS", "xRef", "Move(s)", "Residual", "Check", "Work(KiB)");
-}
-
-void ReportRow(const char* pSolver, int System, int Size, int ProcCount, const char* pGrid, int BlockSize,
-               double* pTimes, double* pMoveTimes, int Trials, double ReferenceMedian, double Residual,
-               long long WorkBytes, const char* pTsvPath) {
-  double Best = BestOf(pTimes, Trials);
-  double Median = MedianOf(pTimes, Trials);
-  double Move = pMoveTimes ? MedianOf(pMoveTimes, Trials) : -1.0;
+double ReportTrials(TrialHistory* pHistory, const char* pSolver, int System, int Size, int ProcCount, const char* pGrid,
+                    int BlockSize, SolverTrials* pTrials, bool WithMoveTimes, double ReferenceMedian) {
+  if (pTrials->Count == 0) {
+    printf("skip\t%s\t%s\t%d\t%d\tpredicted %.0f s > budget %.0f s\n", pSolver, SystemName(System), Size, ProcCount,
+           pTrials->Predicted, pTrials->Budget);
+    fflush(stdout);
+    return 0.0;
+  }
+  double Best = BestOf(pTrials->pTimes, pTrials->Count);
+  double Median = MedianOf(pTrials->pTimes, pTrials->Count);
   double Gflops = SolveFlops(Size) / Median * 1e-9;
   double Ratio = ReferenceMedian > 0.0 ? Median / ReferenceMedian : 1.0;
-  const char* pCheck = Residual <= kResidualLimit ? "PASSED" : "FAILED";
-  char BlockText[16], MoveText[16], WorkText[24];
-  strcpy(BlockText, "-");
-  strcpy(MoveText, "-");
-  strcpy(WorkText, "-");
+  const char* pCheck = pTrials->Residual <= kResidualLimit ? "PASSED" : "FAILED";
+  char BlockText[16] = "-", MoveText[16] = "-";
   if (BlockSize > 0) snprintf(BlockText, sizeof BlockText, "%d", BlockSize);
-  if (Move >= 0.0) snprintf(MoveText, sizeof MoveText, "%.4f", Move);
-  if (WorkBytes >= 0) snprintf(WorkText, sizeof WorkText, "%.1f", WorkBytes / 1024.0);
-  printf("%-14s %-6s %6d %3d %5s %4s %6d %10.4f %10.4f %8.2f %7.2f %8s %9.3g %-6s %10s\n", pSolver, SystemName(System),
-         Size, ProcCount, pGrid, BlockText, Trials, Best, Median, Gflops, Ratio, MoveText, Residual, pCheck, WorkText);
+  if (WithMoveTimes) snprintf(MoveText, sizeof MoveText, "%.4f", MedianOf(pTrials->pMoveTimes, pTrials->Count));
+  printf("row\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%.6f\t%.6f\t%.3f\t%.4f\t%s\t%.4g\t%s\t%lld\n", pSolver, SystemName(System),
+         Size, ProcCount, pGrid, BlockText, pTrials->Count, Best, Median, Gflops, Ratio, MoveText, pTrials->Residual,
+         pCheck, pTrials->WorkBytes);
   fflush(stdout);
-  char Line[512];
-  snprintf(Line, sizeof Line, "row\t%s\t%s\t%d\t%d\t%s\t%s\t%d\t%.6f\t%.6f\t%.3f\t%.4f\t%s\t%.4g\t%s\t%lld\n", pSolver,
-           SystemName(System), Size, ProcCount, pGrid, BlockText, Trials, Best, Median, Gflops, Ratio, MoveText,
-           Residual, pCheck, WorkBytes);
-  AppendTsv(pTsvPath, Line);
+  pHistory->Median = Median;
+  pHistory->Order = Size;
+  return Median;
 }
 
-void ReportSkipped(const char* pSolver, int System, int Size, int ProcCount, const char* pReason,
-                   const char* pTsvPath) {
-  printf("%-14s %-6s %6d %3d   skipped: %s\n", pSolver, SystemName(System), Size, ProcCount, pReason);
+void ReportFact(const char* pKey, const char* pValue) {
+  printf("fact\t%s\t%s\n", pKey, pValue);
   fflush(stdout);
-  char Line[512];
-  snprintf(Line, sizeof Line, "skip\t%s\t%s\t%d\t%d\t%s\n", pSolver, SystemName(System), Size, ProcCount, pReason);
-  AppendTsv(pTsvPath, Line);
-}
-
-void ReportBudgetSkip(const char* pSolver, int System, int Size, int ProcCount, double Predicted, double Budget,
-                      const char* pTsvPath) {
-  char Reason[96];
-  snprintf(Reason, sizeof Reason, "predicted %.0f s > budget %.0f s", Predicted, Budget);
-  ReportSkipped(pSolver, System, Size, ProcCount, Reason, pTsvPath);
-}
-
-void ReportFact(const char* pKey, const char* pValue, const char* pTsvPath) {
-  char Line[512];
-  snprintf(Line, sizeof Line, "fact\t%s\t%s\n", pKey, pValue);
-  AppendTsv(pTsvPath, Line);
 }

@@ -2,8 +2,8 @@
 #define GAUSS_SOLVE_BENCH_COMMON_H
 
 // What the serial and the parallel solve benchmarks share: the two systems,
-// the scaled residual, trial statistics, the heap watch, the option parser
-// and the result rows (printed as a table and written as tab-separated data).
+// the scaled residual, the plan of the trials within a time budget, the heap
+// watch, the option parser and the data lines of the results.
 
 // The two systems of every measurement.
 enum BenchSystem { TEST_SYSTEM, DENSE_SYSTEM };
@@ -29,20 +29,31 @@ void CopyToColumnMajor(const double* pMatrix, double* pColumnMajor, int Size);
 double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size);
 const double kResidualLimit = 16.0;
 
-// Nominal floating-point operations of one solve of order Size: 2 Size^3 / 3.
-double SolveFlops(int Size);
+// One solver's trials at one order on one system.
+const int kMaxTrials = 64;
+struct SolverTrials {
+  int Count;                      // planned: as many as fit into Budget
+  double Predicted;               // seconds of one trial (0.0: not known yet)
+  double Budget;                  // seconds that all of them may take
+  double pTimes[kMaxTrials];      // seconds of each
+  double pMoveTimes[kMaxTrials];  // the part of each spent moving data, where counted
+  double Residual;                // the worst over the trials
+  long long WorkBytes;            // the peak heap of a solve, -1 when not counted
+};
 
-// Smallest and median value of Count entries (pValues is sorted in place).
-double BestOf(double* pValues, int Count);
-double MedianOf(double* pValues, int Count);
+// What one solver took at its last order on one system (Order 0: none yet),
+// from which the next order's time is predicted by the cube of the order.
+struct TrialHistory {
+  double Median;
+  int Order;
+};
 
-// How many trials fit into Budget seconds when one takes about Predicted
-// seconds (0.0: not known yet): at most MaxTrials, 0 when not even one fits.
-int TrialsWithinBudget(double Predicted, double Budget, int MaxTrials);
+// Plans the trials of a solver at order Size from its History: at most
+// MaxTrials (and kMaxTrials), 0 when not even one fits into Budget seconds.
+void PlanTrials(const TrialHistory& History, int Size, double Budget, int MaxTrials, SolverTrials* pTrials);
 
-// The time of a solve of order ToOrder predicted from a measured one of
-// order FromOrder (0: none yet, the prediction is then 0.0), by the cube.
-double ScaleTime(double Seconds, int FromOrder, int ToOrder);
+// Keeps in *pWorst the worse of it and Residual; a NaN stays.
+void KeepWorstResidual(double* pWorst, double Residual);
 
 // Bytes obtained through operator new and not yet released, and the highest
 // such count since the last ResetHeapPeak: what a solve allocates for itself
@@ -59,27 +70,18 @@ double DoubleOption(int ArgCount, char** pArgs, const char* Name, double Default
 const char* TextOption(int ArgCount, char** pArgs, const char* Name, const char* Default);
 int IntListOption(int ArgCount, char** pArgs, const char* Name, const char* Default, int* pList, int MaxCount);
 
-// One measured solver on one system: Trials timed solves (pTimes, seconds;
-// pMoveTimes: the part of each spent moving data, or null), its reference's
-// median time (0.0 when it is the reference), the worst residual over the
-// trials and the peak heap of the solve (-1 when unknown). Grid and NB are
-// "-"/0 where they do not apply. Prints the row to standard output and, when
-// pTsvPath is not null, appends it there.
-void ReportRow(const char* pSolver, int System, int Size, int ProcCount, const char* pGrid, int BlockSize,
-               double* pTimes, double* pMoveTimes, int Trials, double ReferenceMedian, double Residual,
-               long long WorkBytes, const char* pTsvPath);
+// The figures go to standard output as tab-separated data lines, one as each
+// is measured, for bench/solve_table.awk to render.
 
-// A row for a solver left out at this order (Reason says why).
-void ReportSkipped(const char* pSolver, int System, int Size, int ProcCount, const char* pReason, const char* pTsvPath);
+// The row of one solver's trials on one system (their time against
+// ReferenceMedian, 0.0 for the reference itself; Grid and BlockSize are
+// "-"/0 where they do not apply; the Move column only WithMoveTimes), or, with
+// no trials, the line that says the budget skipped it. Records the median in
+// *pHistory for the next order and returns it (0.0 when skipped).
+double ReportTrials(TrialHistory* pHistory, const char* pSolver, int System, int Size, int ProcCount, const char* pGrid,
+                    int BlockSize, SolverTrials* pTrials, bool WithMoveTimes, double ReferenceMedian);
 
-// A row for a solver whose predicted time exceeds the budget.
-void ReportBudgetSkip(const char* pSolver, int System, int Size, int ProcCount, double Predicted, double Budget,
-                      const char* pTsvPath);
-
-// The heading of the table.
-void PrintRowHeading();
-
-// Appends a "key<TAB>value" line to the data file (for the machine facts).
-void ReportFact(const char* pKey, const char* pValue, const char* pTsvPath);
+// A "key<TAB>value" line about the run (the machine, the libraries).
+void ReportFact(const char* pKey, const char* pValue);
 
 #endif

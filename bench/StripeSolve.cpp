@@ -68,3 +68,32 @@ void SolveStripes(const double* pMatrix, const double* pVector, double* pResult,
   }
   ReleaseParallelRun(pRunMatrix, pRunVector, pRowResult, pProcRows, pProcVector, pProcResult);
 }
+
+// The solve's clock: the marks of the clocked build of the solve land here.
+static bool ClockRunning = false;
+static double LastMark = 0.0;
+static double pPartSeconds[SOLVE_PART_COUNT];
+
+void EndSolvePart(SolvePart Part) {
+  if (!ClockRunning) return;
+  double Now = MPI_Wtime();
+  pPartSeconds[Part] += Now - LastMark;
+  LastMark = Now;
+}
+
+void StartSolveClock() {
+  std::fill(pPartSeconds, pPartSeconds + SOLVE_PART_COUNT, 0.0);
+  ClockRunning = true;
+  LastMark = MPI_Wtime();
+}
+
+void StopSolveClock() { ClockRunning = false; }
+
+const double* SolvePartSeconds() { return pPartSeconds; }
+
+const char* SolvePartName(int Part) {
+  static const char* const pNames[SOLVE_PART_COUNT] = {"pivot search",       "reduce wait",  "row completion",
+                                                       "index and row wait", "panel update", "block end",
+                                                       "back subst",         "result wait"};
+  return pNames[Part];
+}

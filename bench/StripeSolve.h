@@ -23,8 +23,8 @@ struct StripeBreakdown {
 void SolveStripes(const double* pMatrix, const double* pVector, double* pResult, int Size, double* pSolveTime,
                   double* pMoveTime, long long* pWorkBytes, StripeBreakdown* pBreakdown);
 
-// The solve's clock, defined in SolveClock.cpp: StartSolveClock zeroes the
-// parts and starts; until StopSolveClock every EndSolvePart counts.
+// The solve's clock: StartSolveClock zeroes the parts and starts; until
+// StopSolveClock every EndSolvePart counts.
 void StartSolveClock();
 void StopSolveClock();
 const double* SolvePartSeconds();

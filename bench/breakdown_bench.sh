@@ -3,7 +3,8 @@
 # the parts of the solve on every rank (parallel_solve_bench --breakdown 1),
 # beside singlegauss's solve alone and the machine's own ceiling, P copies of
 # singlegauss's solve at once (P x one solve's time / the slowest copy's
-# time when the P run together). Prints Markdown; builds in build-bench/.
+# time when the P run together). Prints Markdown; builds in build-bench/ as
+# bench/solve_bench.sh does.
 #
 #   bash bench/breakdown_bench.sh
 #
@@ -24,9 +25,8 @@ trials=${BREAKDOWN_TRIALS:-3}
 launch=${BREAKDOWN_LAUNCH:--bind-to none}
 before=${BREAKDOWN_BEFORE:-}
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGAUSS_BENCH=ON >/dev/null
-cmake --build build-bench -j "$(nproc)" --target solve_bench parallel_solve_bench >/dev/null
-mpiexec=$(cat build-bench/bench/mpiexec.txt)
+source bench/common.sh
+build_solve_bench solve_bench parallel_solve_bench
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -47,10 +47,11 @@ serial_solves() {
       >"$scratch/copy$c" &
   done
   wait
-  for c in $(seq "$copies"); do awk '$1 == "singlegauss" { print $8 }' "$scratch/copy$c"; done
+  # The best time of the singlegauss row.
+  for c in $(seq "$copies"); do awk -F'\t' '$1 == "row" && $2 == "singlegauss" { print $9 }' "$scratch/copy$c"; done
 }
 
-echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Load average before: $(load_average)"
 summary="| Solve | System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes' bound |
 |---|---|--:|--:|--:|--:|--:|--:|--:|--:|"
 for order in $orders; do
@@ -92,4 +93,4 @@ done
 echo
 echo "$summary"
 echo
-echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Load average after: $(load_average)"

@@ -38,35 +38,8 @@ coretype=${SOLVE_BENCH_CORETYPE-}
 bind=${SOLVE_BENCH_BIND:-none}
 comma() { echo $* | tr ' ' ','; }
 
-# The build's packages, then the benchmark's own. ScaLAPACK's packages pull in
-# Open MPI, whose alternatives may take over the bare mpiexec and mpicc; the
-# project uses MPICH, so they are set back afterwards.
-bash scripts/setup.sh
-packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev gnuplot-nox)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  mpirun_before=$(readlink /etc/alternatives/mpirun 2>/dev/null || true)
-  mpi_before=$(readlink /etc/alternatives/mpi 2>/dev/null || true)
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-  if [ -n "$mpirun_before" ] && [ "$(readlink /etc/alternatives/mpirun)" != "$mpirun_before" ]; then
-    $sudo update-alternatives --set mpirun "$mpirun_before"
-  fi
-  if [ -n "$mpi_before" ] && [ "$(readlink /etc/alternatives/mpi)" != "$mpi_before" ]; then
-    $sudo update-alternatives --set mpi "$mpi_before"
-  fi
-fi
-
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGAUSS_BENCH=ON >/dev/null
-cmake --build build-bench -j "$cores" --target solve_bench parallel_solve_bench >/dev/null
-mpiexec=$(cat build-bench/bench/mpiexec.txt)
+source bench/common.sh
+build_solve_bench solve_bench parallel_solve_bench
 
 # One thread per process everywhere.
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
@@ -81,7 +54,7 @@ run_fact() { printf 'fact\t%s\t%s\n' "$1" "$2" >> "$data/run.tsv"; }
 if [ "${SOLVE_BENCH_REPORT_ONLY:-0}" != 1 ]; then
   rm -rf "$data"
   mkdir -p "$data"
-  run_fact load_before "$(cut -d' ' -f1-3 /proc/loadavg)"
+  run_fact load_before "$(load_average)"
   run_fact started "$(date -u '+%Y-%m-%d %H:%M UTC')"
   # The tree that was just built.
   run_fact commit "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')"
@@ -89,15 +62,15 @@ if [ "${SOLVE_BENCH_REPORT_ONLY:-0}" != 1 ]; then
 
   serial_command="build-bench/bench/solve_bench --orders $(comma $orders) --trials $trials --budget $budget"
   echo "== $serial_command"
-  $serial_command --tsv "$data/serial.tsv"
+  $serial_command | tee "$data/serial.tsv" | awk -f bench/solve_table.awk
   parallel_command="$mpiexec -n P -bind-to $bind build-bench/bench/parallel_solve_bench --orders $(comma $par_orders) --trials $trials --budget $budget --nbs $(comma $nbs)"
   for p in $procs; do
     echo
     echo "== ${parallel_command/ P / $p }"
-    $mpiexec -n "$p" -bind-to "$bind" build-bench/bench/parallel_solve_bench --orders "$(comma $par_orders)" \
-      --trials "$trials" --budget "$budget" --nbs "$(comma $nbs)" --tsv "$data/parallel.tsv"
+    ${parallel_command/ P / $p } | tee -a "$data/parallel.tsv" |
+      awk -f bench/solve_table.awk hide=1 "$data/serial.tsv" hide=0 -
   done
-  run_fact load_after "$(cut -d' ' -f1-3 /proc/loadavg)"
+  run_fact load_after "$(load_average)"
   run_fact minutes "$(( (SECONDS - seconds_before + 59) / 60 ))"
   run_fact serial_command "$serial_command"
   run_fact parallel_command "$parallel_command"
@@ -118,49 +91,8 @@ orders=$(fact orders)
 par_orders=$(fact par_orders)
 procs=$(fact procs)
 
-# The table, from the data rows: times and ratios of medians, the speed-up of
-# a parallel solve over the serial solve of its kind (stripegauss over
-# singlegauss, pdgesv over dgesv) at the same order on the same kind of system.
-# FORMAT=text prints aligned columns, FORMAT=md a Markdown table.
-table() {
-  awk -F'\t' -v format="$1" '
-    $1 == "row" && $5 == 1 && ($2 == "singlegauss" || $2 == "dgesv") { serial[$2 "|" $3 "|" $4] = $10 }
-    $1 == "row" || $1 == "skip" { line[++count] = $0 }
-    function speedup(f,   base) {
-      if (f[2] == "stripegauss") base = serial["singlegauss|" f[3] "|" f[4]]
-      else if (f[2] == "pdgesv") base = serial["dgesv|" f[3] "|" f[4]]
-      else return "-"
-      return base == "" ? "-" : sprintf("%.2f", base / f[10])
-    }
-    function work(f) {
-      if (f[16] < 0) return "-"
-      return sprintf("%.1f KiB = %.2f Size", f[16] / 1024, f[16] / (8 * f[4]))
-    }
-    BEGIN {
-      if (format == "md") {
-        print "| Solver | System | N | P | Grid | NB | Trials | Best (s) | Median (s) | GFLOPS | Time / ref | Speed-up | Move (s) | Residual | Check | Work memory |"
-        print "|---|---|--:|--:|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|"
-      } else {
-        printf "%-11s %-6s %5s %3s %5s %4s %6s %9s %9s %7s %7s %7s %8s %9s %-6s %s\n", "Solver", "System", "N", "P", "Grid", "NB", "Trials", "Best(s)", "Median(s)", "GFLOPS", "xRef", "Speedup", "Move(s)", "Residual", "Check", "Work"
-      }
-    }
-    END {
-      for (i = 1; i <= count; i++) {
-        n = split(line[i], f, "\t")
-        if (f[1] == "skip") {
-          if (format == "md") printf "| %s | %s | %s | %s | | | 0 | skipped: %s | | | | | | | | |\n", f[2], f[3], f[4], f[5], f[6]
-          else printf "%-11s %-6s %5s %3s   skipped: %s\n", f[2], f[3], f[4], f[5], f[6]
-          continue
-        }
-        ratio = (f[2] == "dgesv" || f[2] == "pdgesv") ? "ref" : sprintf("%.2f", f[12])
-        if (format == "md") {
-          printf "| %s | %s | %s | %s | %s | %s | %s | %.4f | %.4f | %.2f | %s | %s | %s | %.3g | %s | %s |\n", f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], ratio, speedup(f), f[13], f[14], f[15], work(f)
-        } else {
-          printf "%-11s %-6s %5s %3s %5s %4s %6s %9.4f %9.4f %7.2f %7s %7s %8s %9.3g %-6s %s\n", f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], ratio, speedup(f), f[13], f[14], f[15], work(f)
-        }
-      }
-    }' "$data/all.tsv"
-}
+# The whole table, FORMAT text or md.
+table() { awk -v format="$1" -f bench/solve_table.awk "$data/serial.tsv" "$data/parallel.tsv"; }
 
 # The targets: the serial solve at 4000 within 1.25 x dgesv; stripegauss on 4
 # processes at 8000 within 1.25 x pdgesv; at 8000 a speed-up of at least 0.7 P
@@ -208,7 +140,7 @@ done
 max_procs=$(echo $procs | tr ' ' '\n' | sort -n | tail -1)
 max_gflops=$(cat "$data"/gflops_*.dat | awk -v m="$peak" '$2 > m { m = $2 } END { print m }')
 
-physical=$(lscpu -p=Core,Socket 2>/dev/null | grep -v '^#' | sort -u | wc -l)
+physical=$(physical_cores)
 echo
 echo "== Solve benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Peak: cblas_dgemm ${peak_order}x${peak_order}, one thread, OpenBLAS core $(fact openblas_core): $peak GFLOPS"
@@ -222,24 +154,15 @@ targets "$physical"
 gnuplot -e "data='$data'; output='bench/solve.png'; peak=$peak; ymax=$max_gflops; maxprocs=$max_procs; serial_orders='$(echo $orders | tr ' ' '\n' | sort -n | tr '\n' ' ')'; orders='$par_orders'" \
   bench/plot_solve.gp
 
-model=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
-family=$(lscpu | sed -n 's/^CPU family: *//p' | head -1)
-cpu_model=$(lscpu | sed -n 's/^Model: *//p' | head -1)
-memory=$(free -g | awk '/^Mem:/ { print $2 " GiB" }')
-compiler=$(c++ --version | head -1)
-flags=$(grep -E '^CMAKE_CXX_FLAGS_RELEASE:' build-bench/CMakeCache.txt | cut -d= -f2)
-arch=$(grep -E '^GAUSS_TARGET_ARCH:' build-bench/CMakeCache.txt | cut -d= -f2)
 version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "?"; }
 
 section=$(mktemp)
 {
-  echo "## Solve"
-  echo
   echo "Run of $(fact started) ($(fact minutes) min), commit $(fact commit), by \`bash bench/solve_bench.sh\`."
   echo
-  echo "Machine: $model (family $family, model $cpu_model), $cores cores ($physical physical), $memory;"
+  echo "Machine: $(describe_machine);"
   echo "load average $(fact load_before | sed 's/ /, /g') before the run, $(fact load_after | sed 's/ /, /g') after (the machine is shared: other"
-  echo "work running meanwhile shows in the times). Compiler: $compiler, \`$flags -march=$arch -ffp-contract=off\`."
+  echo "work running meanwhile shows in the times). Compiler: $(describe_build build-bench)."
   echo "OpenBLAS $(version libopenblas0-pthread) on one thread, core **$(fact openblas_core)**"
   echo "(OPENBLAS_CORETYPE=$(fact coretype_env)); LAPACKE $(version liblapacke);"
   echo "ScaLAPACK $(version libscalapack-mpich2.2) for MPICH; $(fact mpi_library), \`-bind-to $(fact bind)\`."
@@ -250,6 +173,8 @@ section=$(mktemp)
   echo
   echo "    $(fact serial_command)"
   echo "    $(fact parallel_command)   # P = ${procs% }"
+  echo
+  echo "(each writes data lines, which \`awk -f bench/solve_table.awk\` renders as the table below)."
   echo
   echo "Each solve runs on a fresh copy of the same system; GFLOPS count 2N³/3 per solve at the median"
   echo "time, and \"Time / ref\" is the median time over that of the reference beside it (dgesv for"
@@ -276,18 +201,7 @@ section=$(mktemp)
   echo "![GFLOPS against order; speed-up against processes](solve.png)"
 } > "$section"
 
-# Replace the section in bench/results.md, keeping every other one.
-results=bench/results.md
-[ -f "$results" ] || printf '# Benchmark results\n' > "$results"
-awk -v section="$section" '
-  function put() { while ((getline l < section) > 0) print l; close(section); printed = 1 }
-  /^## / { skipping = 0 }
-  /^## Solve$/ { skipping = 1; put(); print ""; next }
-  skipping { next }
-  { print }
-  END { if (!printed) { print ""; put() } }' "$results" > "$results.new"
-# No blank line piles up at the end.
-awk 'NF { for (; pending > 0; pending--) print ""; print; next } { pending++ }' "$results.new" > "$results"
-rm -f "$results.new" "$section"
+write_section Solve "$section"
+rm -f "$section"
 echo
-echo "Wrote $results and bench/solve.png"
+echo "Wrote bench/results.md and bench/solve.png"

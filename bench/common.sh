@@ -1,0 +1,56 @@
+# shellcheck shell=bash
+# What the bench scripts share; each sources it from the top of the tree.
+
+# The solve benchmarks' packages beyond the build's own: OpenBLAS, LAPACKE and
+# ScaLAPACK for MPICH as references, gnuplot for the plot.
+bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev gnuplot-nox)
+
+# Installs what the solve benchmarks need, builds TARGET... in build-bench/
+# (Release, -DGAUSS_BENCH=ON) and sets mpiexec to the launcher it found.
+build_solve_bench() {
+  bash scripts/setup.sh "${bench_packages[@]}"
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGAUSS_BENCH=ON >/dev/null
+  cmake --build build-bench -j "$(nproc)" --target "$@" >/dev/null
+  mpiexec=$(cat build-bench/bench/mpiexec.txt)
+}
+
+physical_cores() { lscpu -p=Core,Socket 2>/dev/null | grep -v '^#' | sort -u | wc -l; }
+
+# The machine in one line: the processor, its cores and the memory.
+describe_machine() {
+  local model family cpu_model
+  model=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
+  family=$(lscpu | sed -n 's/^CPU family: *//p' | head -1)
+  cpu_model=$(lscpu | sed -n 's/^Model: *//p' | head -1)
+  echo "$model (family $family, model $cpu_model), $(env -u OMP_NUM_THREADS nproc) cores ($(physical_cores) physical),"\
+    "$(free -g | awk '/^Mem:/ { print $2 " GiB" }')"
+}
+
+# The compiler and the flags of the build in DIR.
+describe_build() {
+  local type flags arch
+  type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$1/CMakeCache.txt")
+  flags=$(sed -n "s/^CMAKE_CXX_FLAGS_${type^^}:[A-Z]*=//p" "$1/CMakeCache.txt")
+  arch=$(sed -n 's/^GAUSS_TARGET_ARCH:[A-Z]*=//p' "$1/CMakeCache.txt")
+  echo "$(c++ --version | head -1), \`$flags -march=$arch -ffp-contract=off\`"
+}
+
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# Puts the text in FILE into bench/results.md as its section "## TITLE": in
+# place of the one there (up to the next "## " heading), else at the end.
+write_section() {
+  local title=$1 text=$2 results=bench/results.md
+  touch "$results"
+  awk -v heading="## $title" -v text="$text" '
+    function put() { print heading; print ""; while ((getline line < text) > 0) print line; close(text); done = 1 }
+    /^## / { skipping = 0 }
+    $0 == heading { skipping = 1; put(); print ""; next }
+    skipping { next }
+    { print }
+    END { if (!done) { print ""; put() } }' "$results" |
+    # No blank line piles up, before the first section or at the end.
+    awk 'NF { for (; pending > 0 && printed; pending--) print ""; pending = 0; printed = 1; print; next } { pending++ }' \
+      >"$results.new"
+  mv "$results.new" "$results"
+}
