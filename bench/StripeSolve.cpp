@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ParallelEliminate.h"
+#include "ParallelSolve.h"
 #include "ParallelRun.h"
 #include "ParallelSubstitute.h"
 #include "SolveBenchCommon.h"

@@ -5,17 +5,8 @@
 
 #include "BlockElimination.h"
 #include "ParallelRun.h"
-#include "ParallelSubstitute.h"
 #include "Progress.h"
 #include "SolveClock.h"
-
-int SolveParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum) {
-  StartProgress(Size, ProcRank == 0);
-  int SingularColumn = EliminateForwardParallel(pProcRows, pProcVector, Size, RowNum);
-  if (SingularColumn == -1) SubstituteBackwardParallel(pProcRows, pProcVector, pProcResult, Size, RowNum);
-  EndProgress();
-  return SingularColumn;
-}
 
 // Waits for the collectives of pRequests. The time until they complete, spent
 // waiting for the other processes, goes to the spread end-of-block update,

@@ -13,13 +13,6 @@ struct PivotCandidate {
 static_assert(offsetof(PivotCandidate, Magnitude) == 0 && offsetof(PivotCandidate, Rank) == sizeof(double),
               "PivotCandidate must be a double followed by an int, as MPI_DOUBLE_INT");
 
-// Forward elimination, then back substitution, on every process's stripe.
-// Returns -1, or, alike on every process, the column in which no remaining
-// row had a nonzero entry; the solve stops there and pProcResult is not
-// written. Returns kSolveLackedMemory, alike on every process, when one of
-// them could not allocate the solve's work memory, having said so.
-int SolveParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum);
-
 // Bytes that EliminateForwardParallel allocates on a process of RowNum rows:
 // the pivot row buffer and two blocks' work memories.
 double EliminationParallelBytes(int RowNum, int Size);

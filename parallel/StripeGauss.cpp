@@ -35,7 +35,7 @@
 #include "Distribution.h"
 #include "ErrorMessages.h"
 #include "Output.h"
-#include "ParallelEliminate.h"
+#include "ParallelSolve.h"
 #include "ParallelRun.h"
 #include "Platform.h"
 #include "Stripes.h"

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <limits>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "BlockElimination.h"
@@ -15,11 +17,6 @@
 #include "SerialSolve.h"
 #include "TestSystem.h"
 #include "UpdateTrailingTile.h"
-
-// The generator seeds itself with clock(); this definition takes the place of
-// the C library's in this test program, so each test picks the seed.
-static clock_t FakeClock = 0;
-extern "C" clock_t clock() noexcept { return FakeClock; }
 
 namespace {
 
@@ -29,7 +26,8 @@ struct System {
 
 System TestSystem(int Size, unsigned Seed) {
   System Made{std::vector<double>(static_cast<size_t>(Size) * Size), std::vector<double>(Size)};
-  FakeClock = Seed;
+  // The generator seeds itself with clock(), which FakeClock.cpp answers.
+  setenv("GAUSS_CLOCK", std::to_string(Seed).c_str(), 1);
   FillRandomSystem(Made.Matrix.data(), Made.Vector.data(), Size);
   return Made;
 }
@@ -243,7 +241,8 @@ TEST(BlockElimination, ResidualOfWellConditionedDenseSystemsIsSmall) {
       MatrixNorm = fmax(MatrixNorm, RowSum);
       SolutionNorm = fmax(SolutionNorm, fabs(Got.Result[i]));
     }
-    EXPECT_LT(ResidualNorm / (MatrixNorm * SolutionNorm * Size * 2.220446049250313e-16), 16.0) << "order " << Size;
+    EXPECT_LT(ResidualNorm / (MatrixNorm * SolutionNorm * Size * std::numeric_limits<double>::epsilon()), 16.0)
+        << "order " << Size;
   }
 }
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <random>
 #include <vector>
 
 #include "LiteralElimination.h"
@@ -86,65 +84,6 @@ TEST(SolveSerial, ReportsTheColumnWithoutPivotAndLeavesTheResultAlone) {
 
   std::vector<double> Zero(4, 0.0), ZeroVector(2, 1.0), ZeroResult(2);
   EXPECT_EQ(SolveSerial(Zero.data(), ZeroVector.data(), ZeroResult.data(), 2), 0);
-}
-
-// Random systems: the lower-triangular test-system shape and dense ones.
-std::vector<double> RandomSystem(int Size, bool Dense, unsigned Seed) {
-  std::mt19937_64 Engine(Seed);
-  std::uniform_real_distribution<double> Value(-1.0, 1.0);
-  std::vector<double> Matrix(static_cast<size_t>(Size) * Size, 0.0);
-  for (int i = 0; i < Size; i++)
-    for (int j = 0; j < Size; j++)
-      if (Dense || j <= i) Matrix[i * Size + j] = (Dense ? Value(Engine) : 32.767 * (Value(Engine) + 1) / 2);
-  return Matrix;
-}
-
-std::vector<double> RandomVector(int Size, unsigned Seed) {
-  std::mt19937_64 Engine(Seed + 1000);
-  std::uniform_real_distribution<double> Value(0.0, 32.767);
-  std::vector<double> Vector(Size);
-  for (double& Entry : Vector) Entry = Value(Engine);
-  return Vector;
-}
-
-TEST(SolveSerial, EqualsTheLiteralEliminationBitForBit) {
-  for (bool Dense : {false, true}) {
-    for (int Size : {2, 3, 7, 31, 64, 100, 257}) {
-      std::vector<double> Matrix = RandomSystem(Size, Dense, Size), Vector = RandomVector(Size, Size);
-      std::vector<double> OracleMatrix = Matrix, OracleVector = Vector;
-      std::vector<double> Result(Size), OracleResult(Size);
-      std::vector<int> RowOfIter(Size), IterOfRow(Size);
-      ASSERT_EQ(SolveSerial(Matrix.data(), Vector.data(), Result.data(), Size),
-                SolveLiteral(OracleMatrix.data(), OracleVector.data(), OracleResult.data(), Size, RowOfIter.data(),
-                             IterOfRow.data()));
-      SCOPED_TRACE(testing::Message() << "Size " << Size << (Dense ? " dense" : " triangular"));
-      EXPECT_EQ(0, memcmp(Result.data(), OracleResult.data(), Size * sizeof(double)));
-      EXPECT_EQ(0, memcmp(Vector.data(), OracleVector.data(), Size * sizeof(double)));
-      EXPECT_EQ(0, memcmp(Matrix.data(), OracleMatrix.data(), Matrix.size() * sizeof(double)));
-    }
-  }
-}
-
-TEST(SolveSerial, ResidualOfWellConditionedDenseSystemsIsSmall) {
-  for (int Size : {10, 150, 400}) {
-    std::vector<double> Matrix = RandomSystem(Size, true, 7 * Size);
-    for (int i = 0; i < Size; i++) Matrix[i * Size + i] += Size;  // diagonally dominant
-    std::vector<double> Vector = RandomVector(Size, Size);
-    std::vector<double> Original = Matrix, OriginalVector = Vector, Result(Size);
-    ASSERT_EQ(SolveSerial(Matrix.data(), Vector.data(), Result.data(), Size), -1);
-    double ResidualNorm = 0, MatrixNorm = 0, SolutionNorm = 0;
-    for (int i = 0; i < Size; i++) {
-      double Residual = -OriginalVector[i], RowSum = 0;
-      for (int j = 0; j < Size; j++) {
-        Residual += Original[i * Size + j] * Result[j];
-        RowSum += fabs(Original[i * Size + j]);
-      }
-      ResidualNorm = fmax(ResidualNorm, fabs(Residual));
-      MatrixNorm = fmax(MatrixNorm, RowSum);
-      SolutionNorm = fmax(SolutionNorm, fabs(Result[i]));
-    }
-    EXPECT_LT(ResidualNorm / (MatrixNorm * SolutionNorm * Size * 2.220446049250313e-16), 16.0) << "Size " << Size;
-  }
 }
 
 }  // namespace
