@@ -134,8 +134,8 @@ static void BreakDownSystem(int Size, int System, int ProcCount, int Trials) {
   double* pVector = nullptr;
   double* pResult = nullptr;
   double* pRankUpdates = new double[ProcCount];
-  double* pAllParts = new double[ProcCount * SOLVE_PART_COUNT];
-  double* pBestParts = new double[ProcCount * SOLVE_PART_COUNT];
+  double* pAllParts = new double[ProcCount * kSolvePartCount];
+  double* pBestParts = new double[ProcCount * kSolvePartCount];
   if (IsRoot) {
     pMatrix = new double[static_cast<long long>(Size) * Size];
     pVector = new double[Size];
@@ -149,14 +149,14 @@ static void BreakDownSystem(int Size, int System, int ProcCount, int Trials) {
     double SolveTime, MoveTime;
     long long WorkBytes;
     SolveStripes(pMatrix, pVector, pResult, Size, &SolveTime, &MoveTime, &WorkBytes, &Breakdown);
-    MPI_Gather(Breakdown.pPartSeconds, SOLVE_PART_COUNT, MPI_DOUBLE, pAllParts, SOLVE_PART_COUNT, MPI_DOUBLE, 0,
+    MPI_Gather(Breakdown.pPartSeconds, kSolvePartCount, MPI_DOUBLE, pAllParts, kSolvePartCount, MPI_DOUBLE, 0,
                MPI_COMM_WORLD);
     if (IsRoot) {
       KeepWorstResidual(&Residual, ScaledResidual(pMatrix, pVector, pResult, Size));
       if (SolveTime < BestTime) {
         BestTime = SolveTime;
         BestMove = MoveTime;
-        std::copy(pAllParts, pAllParts + ProcCount * SOLVE_PART_COUNT, pBestParts);
+        std::copy(pAllParts, pAllParts + ProcCount * kSolvePartCount, pBestParts);
       }
     }
   }
@@ -171,16 +171,16 @@ static void BreakDownSystem(int Size, int System, int ProcCount, int Trials) {
         "the stripes' bound %.2f\n\n",
         SystemName(System), Size, ProcCount, Trials, BestTime, BestMove, Residual, TotalUpdates / MostUpdates);
     printf("| Rank | Update share |");
-    for (int Part = 0; Part < SOLVE_PART_COUNT; Part++) printf(" %s |", SolvePartName(Part));
+    for (int Part = 0; Part < kSolvePartCount; Part++) printf(" %s |", SolvePartName(Part));
     printf(" sum |\n|--:|--:|");
-    for (int Part = 0; Part <= SOLVE_PART_COUNT; Part++) printf("--:|");
+    for (int Part = 0; Part <= kSolvePartCount; Part++) printf("--:|");
     printf("\n");
     for (int r = 0; r < ProcCount; r++) {
       printf("| %d | %.3f |", r, pRankUpdates[r] / TotalUpdates);
       double Sum = 0.0;
-      for (int Part = 0; Part < SOLVE_PART_COUNT; Part++) {
-        printf(" %.4f |", pBestParts[r * SOLVE_PART_COUNT + Part]);
-        Sum += pBestParts[r * SOLVE_PART_COUNT + Part];
+      for (int Part = 0; Part < kSolvePartCount; Part++) {
+        printf(" %.4f |", pBestParts[r * kSolvePartCount + Part]);
+        Sum += pBestParts[r * kSolvePartCount + Part];
       }
       printf(" %.4f |\n", Sum);
     }

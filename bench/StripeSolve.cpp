@@ -63,7 +63,7 @@ void SolveStripes(const double* pMatrix, const double* pVector, double* pResult,
     for (int k = 0; k < Size; k++) pResult[k] = SingularColumn == -1 ? pRowResult[pRowOfIter[k]] : NAN;
   }
   if (pBreakdown != nullptr) {
-    std::copy(SolvePartSeconds(), SolvePartSeconds() + SOLVE_PART_COUNT, pBreakdown->pPartSeconds);
+    std::copy(SolvePartSeconds(), SolvePartSeconds() + kSolvePartCount, pBreakdown->pPartSeconds);
     if (ProcRank == 0) CountRankUpdates(pBreakdown->pRankUpdates, SingularColumn == -1 ? Size : SingularColumn, Size);
   }
   ReleaseParallelRun(pRunMatrix, pRunVector, pRowResult, pProcRows, pProcVector, pProcResult);
@@ -72,7 +72,7 @@ void SolveStripes(const double* pMatrix, const double* pVector, double* pResult,
 // The solve's clock: the marks of the clocked build of the solve land here.
 static bool ClockRunning = false;
 static double LastMark = 0.0;
-static double pPartSeconds[SOLVE_PART_COUNT];
+static double pPartSeconds[kSolvePartCount];
 
 void EndSolvePart(SolvePart Part) {
   if (!ClockRunning) return;
@@ -82,7 +82,7 @@ void EndSolvePart(SolvePart Part) {
 }
 
 void StartSolveClock() {
-  std::fill(pPartSeconds, pPartSeconds + SOLVE_PART_COUNT, 0.0);
+  std::fill(pPartSeconds, pPartSeconds + kSolvePartCount, 0.0);
   ClockRunning = true;
   LastMark = MPI_Wtime();
 }
@@ -92,7 +92,7 @@ void StopSolveClock() { ClockRunning = false; }
 const double* SolvePartSeconds() { return pPartSeconds; }
 
 const char* SolvePartName(int Part) {
-  static const char* const pNames[SOLVE_PART_COUNT] = {"pivot search",       "reduce wait",  "row completion",
+  static const char* const pNames[kSolvePartCount] = {"pivot search",       "reduce wait",  "row completion",
                                                        "index and row wait", "panel update", "block end",
                                                        "back subst",         "result wait"};
   return pNames[Part];

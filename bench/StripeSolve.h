@@ -15,7 +15,7 @@
 // *pBreakdown gets this process's parts (after the scatter, up to the
 // gather) and, on the root, every rank's update count.
 struct StripeBreakdown {
-  double pPartSeconds[SOLVE_PART_COUNT];
+  double pPartSeconds[kSolvePartCount];
   // Root only, ProcCount entries: the entries (right-hand side included)
   // that each rank's rows received in updates, from the solve's pivot order.
   double* pRankUpdates;

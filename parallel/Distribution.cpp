@@ -1,8 +1,8 @@
 #include "Distribution.h"
 
+#include <mpi.h>
 #include <algorithm>
 #include <cstdio>
-#include <mpi.h>
 #include <new>
 
 #include "Output.h"
@@ -44,8 +44,8 @@ bool ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, doubl
     pRootCounts = new (std::nothrow) int[ProcCount]();
     pRootOffsets = new (std::nothrow) int[ProcCount]();
   }
-  if (!AgreeOnMemory(ProcRank != 0 || (pChunk != nullptr && pRootCounts != nullptr && pRootOffsets != nullptr),
-                     nullptr, Size)) {
+  if (!AgreeOnMemory(ProcRank != 0 || (pChunk != nullptr && pRootCounts != nullptr && pRootOffsets != nullptr), nullptr,
+                     Size)) {
     delete[] pChunk;
     delete[] pRootCounts;
     delete[] pRootOffsets;

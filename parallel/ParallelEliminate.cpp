@@ -18,7 +18,7 @@ static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_
   while (!Done) {
     EndSolvePart(WaitPart);
     const bool Advanced = AdvanceBlockEnd(pElimination);
-    EndSolvePart(PART_BLOCK_END);
+    EndSolvePart(kBlockEnd);
     if (!Advanced) {
       MPI_Waitall(Count, pRequests, MPI_STATUSES_IGNORE);
       break;
@@ -45,14 +45,14 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
       PivotCandidate Pivot;
       int PivotPos = FindPivotCandidate(&Elimination, k, &ProcPivot.Magnitude);
       ProcPivot.Rank = ProcRank;
-      EndSolvePart(PART_PIVOT_SEARCH);
+      EndSolvePart(kPivotSearch);
       MPI_Request pRequests[2];
       MPI_Iallreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD, &pRequests[0]);
-      WaitAdvancingBlockEnd(&Elimination, 1, pRequests, PART_REDUCE_WAIT);
+      WaitAdvancingBlockEnd(&Elimination, 1, pRequests, kReduceWait);
       // Every process holds the same Pivot, so all of them stop here together.
       if (Pivot.Magnitude == 0.0) {
         StopAtSingularColumn(&Elimination, k);
-        EndSolvePart(PART_BLOCK_END);
+        EndSolvePart(kBlockEnd);
         SingularColumn = k;
         break;
       }
@@ -62,10 +62,10 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
         CompletePivotRow(&Elimination, k, PivotPos);
         for (int j = 0; j < Size; j++) pPivotRowBuf[j] = pProcRows[PivotPos * Size + j];
         pPivotRowBuf[Size] = pProcVector[PivotPos];
-        EndSolvePart(PART_COMPLETION);
+        EndSolvePart(kCompletion);
       }
       MPI_Ibcast(pPivotRowBuf, Size + 1, MPI_DOUBLE, Pivot.Rank, MPI_COMM_WORLD, &pRequests[1]);
-      WaitAdvancingBlockEnd(&Elimination, 2, pRequests, PART_ROW_WAIT);
+      WaitAdvancingBlockEnd(&Elimination, 2, pRequests, kRowWait);
       EliminateColumnParallel(&Elimination, pPivotRowBuf, k);
     }
   }
@@ -76,5 +76,5 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
 
 void EliminateColumnParallel(EliminationRows* pElimination, const double* pPivotRowBuf, int Iter) {
   TakeInPivotRow(pElimination, Iter, pPivotRowBuf, pPivotRowBuf[pElimination->Size]);
-  EndSolvePart(EndsBlock(Iter, pElimination->Size) ? PART_BLOCK_END : PART_PANEL_UPDATE);
+  EndSolvePart(EndsBlock(Iter, pElimination->Size) ? kBlockEnd : kPanelUpdate);
 }

@@ -1,7 +1,7 @@
 #include "ParallelRun.h"
 
-#include <cstdio>
 #include <mpi.h>
+#include <cstdio>
 #include <new>
 
 #include "BlockElimination.h"
@@ -95,8 +95,8 @@ static void AllocateProcArrays(double** pMatrix, double** pVector, double** pRes
   }
 }
 
-void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows,
-                         double** pProcVector, double** pProcResult, int* Size, int* RowNum) {
+void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
+                         double** pProcResult, int* Size, int* RowNum) {
   *pMatrix = *pVector = *pResult = *pProcRows = *pProcVector = *pProcResult = nullptr;
   *RowNum = 0;
   if (*Size < 0) return;

@@ -27,8 +27,8 @@ void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, doub
 // arrays, the root's full system too, unfilled; pIterOfProcRow is set to -1.
 // One agreement among the processes follows, so that an allocation that fails
 // anywhere leaves *Size = -1 and every array null on every process.
-void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows,
-                         double** pProcVector, double** pProcResult, int* Size, int* RowNum);
+void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
+                         double** pProcResult, int* Size, int* RowNum);
 
 // Releases the arrays of SetupParallelRun and the program-wide arrays.
 void ReleaseParallelRun(double* pMatrix, double* pVector, double* pResult, double* pProcRows, double* pProcVector,

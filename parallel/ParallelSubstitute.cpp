@@ -27,14 +27,14 @@ void SubstituteBackwardParallel(double* pProcRows, double* pProcVector, double* 
       IterResult = pProcVector[IterPivotPos] / pProcRows[IterPivotPos * Size + k];
       pProcResult[IterPivotPos] = IterResult;
     }
-    EndSolvePart(PART_SUBSTITUTION);
+    EndSolvePart(kSubstitution);
     MPI_Bcast(&IterResult, 1, MPI_DOUBLE, IterProcRank, MPI_COMM_WORLD);
-    EndSolvePart(PART_RESULT_WAIT);
+    EndSolvePart(kResultWait);
     // The same update as the serial back substitution, so that both programs
     // print the same solution.
     for (int i = 0; i < RowNum; i++) {
       if (pIterOfProcRow[i] < k) pProcVector[i] = pProcVector[i] - pProcRows[i * Size + k] * IterResult;
     }
   }
-  EndSolvePart(PART_SUBSTITUTION);
+  EndSolvePart(kSubstitution);
 }

@@ -6,15 +6,15 @@
 // programs the marks are empty and compile to nothing.
 
 enum SolvePart {
-  PART_PIVOT_SEARCH,    // the local pivot search (and the progress line)
-  PART_REDUCE_WAIT,     // inside the reduction of the pivot candidates
-  PART_COMPLETION,      // the owner's completion and copy of the pivot row
-  PART_ROW_WAIT,        // inside the broadcasts of the pivot's row index and row
-  PART_PANEL_UPDATE,    // taking in the pivot row: multipliers, panel-step updates
-  PART_BLOCK_END,       // the end-of-block update, also where swept during waits
-  PART_SUBSTITUTION,    // back substitution's own arithmetic
-  PART_RESULT_WAIT,     // inside back substitution's broadcasts
-  SOLVE_PART_COUNT
+  kPivotSearch,   // the local pivot search (and the progress line)
+  kReduceWait,    // inside the reduction of the pivot candidates
+  kCompletion,    // the owner's completion and copy of the pivot row
+  kRowWait,       // inside the broadcasts of the pivot's row index and row
+  kPanelUpdate,   // taking in the pivot row: multipliers, panel-step updates
+  kBlockEnd,      // the end-of-block update, also where swept during waits
+  kSubstitution,  // back substitution's own arithmetic
+  kResultWait,    // inside back substitution's broadcasts
+  kSolvePartCount
 };
 
 #ifdef GAUSS_SOLVE_CLOCK

@@ -28,15 +28,15 @@
 //   the gather of the solution on the root; the agreement on the output.
 // A run that stops (a refused order, a lack of memory, a singular system)
 // leaves out the rest alike on every process.
-#include <cstdio>
 #include <mpi.h>
+#include <cstdio>
 
 #include "BlockElimination.h"
 #include "Distribution.h"
 #include "ErrorMessages.h"
 #include "Output.h"
-#include "ParallelSolve.h"
 #include "ParallelRun.h"
+#include "ParallelSolve.h"
 #include "Platform.h"
 #include "Stripes.h"
 

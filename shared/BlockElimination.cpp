@@ -136,8 +136,15 @@ void EndElimination(EliminationRows* pElimination) {
 
 bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
                       int Size, bool SpreadsBlockEnd) {
-  *pElimination = EliminationRows{pRows, pRhs, pIterOfRow, RowCount, Size, SpreadsBlockEnd, {nullptr, nullptr},
-                                  nullptr, TrailingSweep{0, 0, Size, 0}};
+  *pElimination = EliminationRows{pRows,
+                                  pRhs,
+                                  pIterOfRow,
+                                  RowCount,
+                                  Size,
+                                  SpreadsBlockEnd,
+                                  {nullptr, nullptr},
+                                  nullptr,
+                                  TrailingSweep{0, 0, Size, 0}};
   pElimination->ppWork[0] = new (std::nothrow) double[WorkLength(RowCount, Size)];
   if (SpreadsBlockEnd) pElimination->ppWork[1] = new (std::nothrow) double[WorkLength(RowCount, Size)];
   pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelLine];
@@ -223,8 +230,7 @@ static int NextRowTile(const int* pIterOfRow, int RowCount, int* pNext, int* pGr
 // Fetches the first columns from Column on (of Width) of the Found rows of
 // pGroup, a tile that the kernel takes next and whose rows lie elsewhere in
 // memory.
-static void PrefetchRowTile(const EliminationRows* pElimination, const int* pGroup, int Found, int Column,
-                            int Width) {
+static void PrefetchRowTile(const EliminationRows* pElimination, const int* pGroup, int Found, int Column, int Width) {
   for (int i = 0; i < Found; i++)
     for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
       __builtin_prefetch(RowOf(pElimination, pGroup[i]) + Column + j, 1);
@@ -249,8 +255,8 @@ static void UpdateRowTile(EliminationRows* pElimination, double* pWork, int Firs
 // The remaining rows' columns FirstColumn ... EndColumn-1 receive the block's
 // iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1, a tile of
 // rows at a time.
-static void UpdateRemainingRows(EliminationRows* pElimination, double* pWork, int FirstIter, int FirstSlot,
-                                int EndSlot, int FirstColumn, int EndColumn) {
+static void UpdateRemainingRows(EliminationRows* pElimination, double* pWork, int FirstIter, int FirstSlot, int EndSlot,
+                                int FirstColumn, int EndColumn) {
   if (EndSlot <= FirstSlot || EndColumn <= FirstColumn) return;
   int Group[kTileRows], NextGroup[kTileRows];
   for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
@@ -302,8 +308,7 @@ bool AdvanceBlockEnd(EliminationRows* pElimination) {
   // The next tile's first columns come while this one computes.
   int Next = Sweep.NextRow, NextGroup[kTileRows];
   PrefetchRowTile(pElimination, NextGroup,
-                  NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, NextGroup), Sweep.Column,
-                  Width);
+                  NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, NextGroup), Sweep.Column, Width);
   UpdateRowTile(pElimination, WorkOf(pElimination, Sweep.FirstIter), Sweep.FirstIter, Group, Found, 0,
                 Sweep.IterEnd - Sweep.FirstIter, Sweep.Column, Width);
   return true;

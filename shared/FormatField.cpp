@@ -18,7 +18,8 @@ const char DigitPairs[] =
 // exact decimal value, and "inf", "-inf", "nan", "-nan" as glibc's printf.
 char* FormatFieldGeneral(char* pOut, double Value) {
   char Text[kFieldCapacity];
-  int Length = static_cast<int>(std::to_chars(Text, Text + kFieldCapacity, Value, std::chars_format::fixed, 4).ptr - Text);
+  int Length =
+      static_cast<int>(std::to_chars(Text, Text + kFieldCapacity, Value, std::chars_format::fixed, 4).ptr - Text);
   for (int i = Length; i < 7; i++) *pOut++ = ' ';
   memcpy(pOut, Text, Length);
   pOut[Length] = ' ';
@@ -72,8 +73,7 @@ char* FormatField(char* pOut, double Value) {
   memcpy(&DecimalsHigh, DigitPairs + 2 * (Decimals / 100), 2);
   memcpy(&DecimalsLow, DigitPairs + 2 * (Decimals % 100), 2);
   // ".dddd " and two spare bytes, in memory order.
-  const uint64_t DecimalsText =
-      '.' | uint64_t{DecimalsHigh} << 8 | uint64_t{DecimalsLow} << 24 | uint64_t{' '} << 40;
+  const uint64_t DecimalsText = '.' | uint64_t{DecimalsHigh} << 8 | uint64_t{DecimalsLow} << 24 | uint64_t{' '} << 40;
 
   if (IntPart < 10000) {
     // Sign, digits and padding are put together without branches, since the

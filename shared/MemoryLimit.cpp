@@ -1,10 +1,10 @@
 #include "MemoryLimit.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 // The part of a limit that a run may take: the rest is left for the system

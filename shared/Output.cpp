@@ -1,12 +1,12 @@
 #include "Output.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 // Lines are gathered up to this many bytes before they are written, so that

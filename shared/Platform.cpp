@@ -1,11 +1,11 @@
 #include "Platform.h"
 
+#include <termios.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <termios.h>
-#include <unistd.h>
 
 unsigned int GetTickCount() {
   timespec Now;

@@ -1,17 +1,17 @@
 #include "Progress.h"
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 // Seconds of solve before the line appears, and between two updates.
 constexpr double kQuietSeconds = 2.0;
 constexpr double kUpdateSeconds = 0.5;
 
-bool Active = false;   // standard error is a terminal and the solve is on
-bool Showing = false;  // the line stands on the terminal
+bool Active = false;          // standard error is a terminal and the solve is on
+bool Showing = false;         // the line stands on the terminal
 bool SharesTerminal = false;  // standard output goes to the same terminal
 int Order = 0;
 double StartSeconds = 0;
@@ -53,9 +53,9 @@ void ShowProgress(int Iter) {
   int Length = snprintf(Line, sizeof Line, "%s\r Solving: %.0f%% of the elimination done, %.0f s so far",
                         !Showing && SharesTerminal ? "\n" : "", 100.0 * Done, Elapsed);
   if (Done > 0.01 && Length < static_cast<int>(sizeof Line))
-    Length += snprintf(Line + Length, sizeof Line - Length, ", about %.0f s left", std::ceil(Elapsed * (1.0 - Done) / Done));
-  if (Length < static_cast<int>(sizeof Line))
-    Length += snprintf(Line + Length, sizeof Line - Length, "\033[K");
+    Length +=
+        snprintf(Line + Length, sizeof Line - Length, ", about %.0f s left", std::ceil(Elapsed * (1.0 - Done) / Done));
+  if (Length < static_cast<int>(sizeof Line)) Length += snprintf(Line + Length, sizeof Line - Length, "\033[K");
   Showing = true;
   WriteLine(Line, Length < static_cast<int>(sizeof Line) ? Length : static_cast<int>(sizeof Line) - 1);
 }

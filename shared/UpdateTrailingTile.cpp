@@ -44,8 +44,8 @@ static_assert(kPackedColumns % kVectorWidth == 0, "a vector lies within one stri
 // Rows x (Vectors * kVectorWidth) entries from column Column held in
 // registers across all Count updates.
 template <int Rows, int Vectors>
-static void UpdateTileColumns(double* const* ppRows, int Column, const double* const* ppMultipliers, const double* pPivotRows,
-                              int StripStride, int Count) {
+static void UpdateTileColumns(double* const* ppRows, int Column, const double* const* ppMultipliers,
+                              const double* pPivotRows, int StripStride, int Count) {
   Vector Tile[Rows][Vectors];
   for (int i = 0; i < Rows; i++)
     for (int v = 0; v < Vectors; v++) Tile[i][v] = LoadVector(ppRows[i] + Column + v * kVectorWidth);
@@ -103,7 +103,7 @@ static void DispatchTileRows(double* const* ppRows, int RowCount, const double* 
     DispatchTileRows<Rows - 1>(ppRows, RowCount, ppMultipliers, pPivotRows, StripStride, Count, Width);
 }
 
-void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* const* ppMultipliers, const double* pPivotRows,
-                        int StripStride, int Count, int Width) {
+void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* const* ppMultipliers,
+                        const double* pPivotRows, int StripStride, int Count, int Width) {
   DispatchTileRows<kTileRows>(ppRows, RowCount, ppMultipliers, pPivotRows, StripStride, Count, Width);
 }

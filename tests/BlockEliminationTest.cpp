@@ -52,16 +52,16 @@ struct Outcome {
 Outcome SolveLiterally(const System& Given) {
   int Size = static_cast<int>(Given.Vector.size());
   Outcome Out{0, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size)};
-  Out.SingularColumn =
-      SolveLiteral(Out.Matrix.data(), Out.Vector.data(), Out.Result.data(), Size, Out.RowOfIter.data(),
-                   Out.IterOfRow.data());
+  Out.SingularColumn = SolveLiteral(Out.Matrix.data(), Out.Vector.data(), Out.Result.data(), Size, Out.RowOfIter.data(),
+                                    Out.IterOfRow.data());
   return Out;
 }
 
 // The serial solve's own steps, with its bookkeeping kept for the comparison.
 Outcome SolveWithSerialRoutines(const System& Given) {
   int Size = static_cast<int>(Given.Vector.size());
-  Outcome Out{0, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
+  Outcome Out{
+      0, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
   pRowOfIter = Out.RowOfIter.data();
   pIterOfRow = Out.IterOfRow.data();
   Out.SingularColumn = EliminateForward(Out.Matrix.data(), Out.Vector.data(), Size);
@@ -80,7 +80,8 @@ Outcome SolveWithSerialRoutines(const System& Given) {
 // iteration, a different number on each stripe.
 Outcome SolveInStripes(const System& Given, int ProcCount, bool Spread) {
   int Size = static_cast<int>(Given.Vector.size());
-  Outcome Out{-1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size)};
+  Outcome Out{
+      -1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size)};
   std::vector<int> Start(ProcCount + 1);
   for (int p = 0; p <= ProcCount; p++) Start[p] = static_cast<int>(static_cast<long long>(Size) * p / ProcCount);
   std::vector<EliminationRows> Stripes(ProcCount);

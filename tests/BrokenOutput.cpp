@@ -21,8 +21,9 @@ const std::vector<BrokenOutput> BrokenOutputs = {
      "No space left on device", true, false},
 };
 
-std::vector<std::string> WithBrokenOutput(const BrokenOutput& Case, const std::string& Script, const std::string& Program,
-                                          const std::string& Directory, const std::string& Extra) {
+std::vector<std::string> WithBrokenOutput(const BrokenOutput& Case, const std::string& Script,
+                                          const std::string& Program, const std::string& Directory,
+                                          const std::string& Extra) {
   std::vector<std::string> Command;
   if (Case.OwnMountNamespace) Command = {"unshare", "-m"};
   Command.insert(Command.end(), {"bash", "-c", Case.Setup + " " + Script, Program, Directory, Extra});
@@ -32,4 +33,3 @@ std::vector<std::string> WithBrokenOutput(const BrokenOutput& Case, const std::s
 std::string OutputFailureMessage(const BrokenOutput& Case) {
   return "Error: standard output: " + Case.Cause + "; the output is incomplete.\n";
 }
-

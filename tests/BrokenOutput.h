@@ -24,8 +24,9 @@ extern const std::vector<BrokenOutput> BrokenOutputs;
 // The command that runs Setup in a bash (under unshare -m where the case
 // mounts) and then Script, in which "$0" is Program and "$1" Directory, and
 // "$2" on Extra.
-std::vector<std::string> WithBrokenOutput(const BrokenOutput& Case, const std::string& Script, const std::string& Program,
-                                          const std::string& Directory, const std::string& Extra = "");
+std::vector<std::string> WithBrokenOutput(const BrokenOutput& Case, const std::string& Script,
+                                          const std::string& Program, const std::string& Directory,
+                                          const std::string& Extra = "");
 
 // The message with which a program reports the failed write.
 std::string OutputFailureMessage(const BrokenOutput& Case);

@@ -3,9 +3,9 @@
 // system, is the value of GAUSS_CLOCK; and for rand() where GAUSS_DRAWS lists
 // the draws of 0 ... 32767 to yield first ("1000,1000,2000,3000,4000"), so
 // that a program generates a chosen system.
+#include <dlfcn.h>
 #include <cstdlib>
 #include <ctime>
-#include <dlfcn.h>
 
 extern "C" clock_t clock() noexcept {
   const char* pValue = getenv("GAUSS_CLOCK");

@@ -83,11 +83,11 @@ TEST(FormatField, PrintsTheDocumentedFields) {
     const char* pText;
   };
   const Case Cases[] = {
-      {0.0, " 0.0000 "},          {-0.0, "-0.0000 "},         {32.767, "32.7670 "},
-      {-0.25, "-0.2500 "},        {123.45, "123.4500 "},      {-10.0, "-10.0000 "},
-      {9.99995, "10.0000 "},      {1.0 / 32, " 0.0312 "},     {3.0 / 32, " 0.0938 "},
-      {-0.00001, "-0.0000 "},     {Infinity, "    inf "},     {-Infinity, "   -inf "},
-      {QuietNaN, "    nan "},     {-QuietNaN, "   -nan "},    {1e16, "10000000000000000.0000 "},
+      {0.0, " 0.0000 "},      {-0.0, "-0.0000 "},      {32.767, "32.7670 "},
+      {-0.25, "-0.2500 "},    {123.45, "123.4500 "},   {-10.0, "-10.0000 "},
+      {9.99995, "10.0000 "},  {1.0 / 32, " 0.0312 "},  {3.0 / 32, " 0.0938 "},
+      {-0.00001, "-0.0000 "}, {Infinity, "    inf "},  {-Infinity, "   -inf "},
+      {QuietNaN, "    nan "}, {-QuietNaN, "   -nan "}, {1e16, "10000000000000000.0000 "},
   };
   for (const Case& Item : Cases) {
     EXPECT_EQ(Formatted(Item.Value), Item.pText) << std::hexfloat << Item.Value;
@@ -107,20 +107,64 @@ TEST(FormatField, WritesWithinFieldCapacity) {
 
 TEST(FormatField, MatchesPrintfOnEdgeCases) {
   std::vector<double> Boundaries = {
-      0.0, DBL_MIN, DBL_TRUE_MIN, 2 * DBL_TRUE_MIN, DBL_MAX,
+      0.0,
+      DBL_MIN,
+      DBL_TRUE_MIN,
+      2 * DBL_TRUE_MIN,
+      DBL_MAX,
       // Half a unit of the fourth decimal, where zero ends, and around it.
-      5e-5, 0.00015, 0.00025, 4.9999e-5, 1e-4, 1e-5,
+      5e-5,
+      0.00015,
+      0.00025,
+      4.9999e-5,
+      1e-4,
+      1e-5,
       // Exact ties (odd multiples of 1/32) and carries into the integer part.
-      1.0 / 32, 3.0 / 32, 31.0 / 32, 0.96875, 1.03125, 99.96875, 1e6 + 1.0 / 32, 0.99995, 9.99995, 99.99995,
-      999.99995, 9999.99995, 32.767, 32.7675, 0.5, 1.5, 2.5,
+      1.0 / 32,
+      3.0 / 32,
+      31.0 / 32,
+      0.96875,
+      1.03125,
+      99.96875,
+      1e6 + 1.0 / 32,
+      0.99995,
+      9.99995,
+      99.99995,
+      999.99995,
+      9999.99995,
+      32.767,
+      32.7675,
+      0.5,
+      1.5,
+      2.5,
       // Where the field widens: 100 and more, -10 and less.
-      99.9999, 99.99994999, 100.0, 9.9999, 10.0,
+      99.9999,
+      99.99994999,
+      100.0,
+      9.9999,
+      10.0,
       // Binary exponents where the integer arithmetic changes form.
-      std::ldexp(1.0, -15), std::ldexp(1.0, -14), std::ldexp(1.0, -13), std::ldexp(1.0, -12),
-      std::ldexp(1.0, -11), std::ldexp(1.0, -10), std::ldexp(1.0, 48), std::ldexp(1.0, 49),
-      std::ldexp(1.0, 50), std::ldexp(1.0, 51), std::ldexp(1.0, 52), std::ldexp(1.0, 53),
-      std::ldexp(1.0, 54), std::ldexp(1.0, 63), std::ldexp(1.0, 64), std::ldexp(1.0, 1023),
-      9007199254740991.0, 9007199254740993.0, 1e15, 9.007199254740992e11, 1.8446744073709552e19,
+      std::ldexp(1.0, -15),
+      std::ldexp(1.0, -14),
+      std::ldexp(1.0, -13),
+      std::ldexp(1.0, -12),
+      std::ldexp(1.0, -11),
+      std::ldexp(1.0, -10),
+      std::ldexp(1.0, 48),
+      std::ldexp(1.0, 49),
+      std::ldexp(1.0, 50),
+      std::ldexp(1.0, 51),
+      std::ldexp(1.0, 52),
+      std::ldexp(1.0, 53),
+      std::ldexp(1.0, 54),
+      std::ldexp(1.0, 63),
+      std::ldexp(1.0, 64),
+      std::ldexp(1.0, 1023),
+      9007199254740991.0,
+      9007199254740993.0,
+      1e15,
+      9.007199254740992e11,
+      1.8446744073709552e19,
   };
   for (int Power = -20; Power <= 308; Power++) Boundaries.push_back(std::pow(10.0, Power));
   std::vector<double> Values;
@@ -157,9 +201,8 @@ TEST(FormatField, MatchesPrintfOnEverySmallTie) {
 
 TEST(FormatField, MatchesPrintfOnRandomBitPatterns) {
   // Every sign, exponent and significand, NaN payloads and denormals included.
-  CheckRandom(1, 400000, [](std::mt19937_64& Random, std::vector<double>& Values) {
-    Values.push_back(FromBits(Random()));
-  });
+  CheckRandom(1, 400000,
+              [](std::mt19937_64& Random, std::vector<double>& Values) { Values.push_back(FromBits(Random())); });
 }
 
 TEST(FormatField, MatchesPrintfOnRandomDenormals) {

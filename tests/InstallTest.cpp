@@ -32,10 +32,10 @@ TEST(InstallTest, InstallsBothProgramsAndNothingElseAndTheyRun) {
 
 TEST(InstallTest, DebianPackageHoldsBothProgramsAndNeedsItsMpi) {
   ScratchDirectory Packages;
-  ProgramRun Pack =
-      RunProgram({"sh", "-c", "cd \"$0\" && cpack -G DEB -B \"$1\"", BUILD_DIR, Packages.Path}, "", 120);
+  ProgramRun Pack = RunProgram({"sh", "-c", "cd \"$0\" && cpack -G DEB -B \"$1\"", BUILD_DIR, Packages.Path}, "", 120);
   ASSERT_EQ(Pack.ExitStatus, 0) << Pack.Output << Pack.Errors;
-  std::string Package = RunProgram({"sh", "-c", "ls \"$0\"/gauss-solvers-" + std::string(MpiName) + "_*.deb", Packages.Path}, "").Output;
+  std::string Package =
+      RunProgram({"sh", "-c", "ls \"$0\"/gauss-solvers-" + std::string(MpiName) + "_*.deb", Packages.Path}, "").Output;
   ASSERT_FALSE(Package.empty()) << Pack.Output;
   Package.pop_back();
   ProgramRun Contents = RunProgram({"sh", "-c", "dpkg-deb -c \"$0\" | awk '$1 !~ /^d/ {print $NF}'", Package}, "");

@@ -1,9 +1,9 @@
 #include "Launcher.h"
 
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "ProgramRunner.h"
 
@@ -69,7 +69,8 @@ std::vector<pid_t> RanksOf(pid_t Launcher, const std::string& Program, int ProcC
     int Found = 0;
     for (pid_t Process : DescendantsOf(Launcher)) {
       char Executable[PATH_MAX];
-      ssize_t Length = readlink(("/proc/" + std::to_string(Process) + "/exe").c_str(), Executable, sizeof Executable - 1);
+      ssize_t Length =
+          readlink(("/proc/" + std::to_string(Process) + "/exe").c_str(), Executable, sizeof Executable - 1);
       if (Length <= 0) continue;
       Executable[Length] = '\0';
       std::string Rank = EnvironmentValueOf(Process, RankVariable());

@@ -1,8 +1,8 @@
 #ifndef GAUSS_LAUNCHER_H
 #define GAUSS_LAUNCHER_H
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <utility>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "MemoryGroup.h"
 
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fstream>
 
 namespace {
 // This process's group path for the v1 memory controller, or for v2.
@@ -35,8 +35,8 @@ MemoryGroup TryHierarchy(const std::string& Mount, bool Version2, long long Limi
     return Group;
   }
   static int Made = 0;
-  const std::string Directory = Mount + (Own == "/" ? "" : Own) + "/gauss-test-" + std::to_string(getpid()) + "-" +
-                                std::to_string(Made++);
+  const std::string Directory =
+      Mount + (Own == "/" ? "" : Own) + "/gauss-test-" + std::to_string(getpid()) + "-" + std::to_string(Made++);
   if (mkdir(Directory.c_str(), 0755) != 0) {
     Group.Reason = "cannot make a group in " + Mount + Own;
     return Group;

@@ -1,11 +1,11 @@
 #include "NetworkHosts.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "Launcher.h"
 
@@ -34,11 +34,11 @@ std::string NetworkHosts::AddHub() {
 std::string NetworkHosts::Build() {
   if (Directory.empty()) return "no temporary directory";
   std::string Problem;
-  for (const std::vector<std::string>& Command : std::vector<std::vector<std::string>>{
-           {"ip", "-n", Hub, "link", "add", "br0", "type", "bridge"},
-           {"ip", "-n", Hub, "addr", "add", HubAddress() + "/24", "dev", "br0"},
-           {"ip", "-n", Hub, "link", "set", "br0", "up"},
-           {"ip", "-n", Hub, "link", "set", "lo", "up"}}) {
+  for (const std::vector<std::string>& Command :
+       std::vector<std::vector<std::string>>{{"ip", "-n", Hub, "link", "add", "br0", "type", "bridge"},
+                                             {"ip", "-n", Hub, "addr", "add", HubAddress() + "/24", "dev", "br0"},
+                                             {"ip", "-n", Hub, "link", "set", "br0", "up"},
+                                             {"ip", "-n", Hub, "link", "set", "lo", "up"}}) {
     if (Problem.empty()) Problem = RunCommand(Command);
   }
   for (int i = 0; i < Count && Problem.empty(); i++) {
@@ -88,8 +88,8 @@ void ExpectOutputOfOneHost(const ProgramRun& Hosted, const ProgramRun& Local, do
   size_t TimeLine = Hosted.Output.find(" Time of execution: ");
   bool Whole = TimeLine != std::string::npos && Hosted.Output.find('\n', TimeLine) != std::string::npos;
   ASSERT_FALSE(Hosted.TimedOut) << "the run did not end within " << Limit << " seconds"
-                                << (Whole ? ", after it had printed everything" : "") << "; standard error: "
-                                << Hosted.Errors << "\nend of standard output: "
+                                << (Whole ? ", after it had printed everything" : "")
+                                << "; standard error: " << Hosted.Errors << "\nend of standard output: "
                                 << Hosted.Output.substr(Hosted.Output.size() > 1000 ? Hosted.Output.size() - 1000 : 0);
   EXPECT_EQ(Hosted.ExitStatus, 0) << Hosted.Errors;
   ASSERT_NE(Hosted.Output.find(" Result Vector: "), std::string::npos) << Hosted.Output.substr(0, 2000);

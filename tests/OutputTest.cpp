@@ -1,20 +1,20 @@
 // OutputMatrix and OutputVector: their exact text, their order with printf,
 // the write calls that carry it (whole lines, nothing left behind), and the
 // first failed write kept with its cause.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -153,7 +153,8 @@ TEST(OutputMatrix, WritesWholeLinesOnly) {
     std::vector<double> Matrix(static_cast<size_t>(Item.RowCount) * Item.ColCount);
     for (int i = 0; i < Item.RowCount; i++)
       for (int j = 0; j < Item.ColCount; j++)
-        Matrix[static_cast<size_t>(i) * Item.ColCount + j] = (i % 2 == 0 ? Item.EvenRowValue : Item.OddRowValue) + j % 7;
+        Matrix[static_cast<size_t>(i) * Item.ColCount + j] =
+            (i % 2 == 0 ? Item.EvenRowValue : Item.OddRowValue) + j % 7;
     std::string Text = CaptureOutput([&] { OutputMatrix(Matrix.data(), Item.RowCount, Item.ColCount); });
     EXPECT_TRUE(Text == PrintedMatrix(Matrix, Item.RowCount, Item.ColCount)) << Item.RowCount << " x " << Item.ColCount;
     std::string Written;

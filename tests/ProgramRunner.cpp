@@ -1,18 +1,18 @@
 #include "ProgramRunner.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 
 StartedProgram StartProgram(const std::vector<std::string>& Arguments, const std::vector<std::string>& Environment) {
   int InPipe[2], OutPipe[2], ErrPipe[2];
@@ -107,8 +107,8 @@ ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::stri
 }
 
 std::vector<std::string> IntoHead(int Lines, const std::vector<std::string>& Arguments) {
-  std::vector<std::string> Command = {"bash", "-c", "\"$@\" | head -n " + std::to_string(Lines) + "; exit ${PIPESTATUS[0]}",
-                                      "bash"};
+  std::vector<std::string> Command = {"bash", "-c",
+                                      "\"$@\" | head -n " + std::to_string(Lines) + "; exit ${PIPESTATUS[0]}", "bash"};
   Command.insert(Command.end(), Arguments.begin(), Arguments.end());
   return Command;
 }

@@ -1,18 +1,18 @@
 #ifndef GAUSS_PROGRAM_RUNNER_H
 #define GAUSS_PROGRAM_RUNNER_H
 
+#include <sys/types.h>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // What a finished (or killed) child process left behind.
 struct ProgramRun {
-  std::string Output;       // standard output
-  std::string Errors;       // standard error
-  int ExitStatus = -1;      // exit status, or -1 if it did not exit normally
-  int Signal = 0;           // the signal that ended it, 0 if none
-  bool TimedOut = false;    // killed after the time limit
+  std::string Output;     // standard output
+  std::string Errors;     // standard error
+  int ExitStatus = -1;    // exit status, or -1 if it did not exit normally
+  int Signal = 0;         // the signal that ended it, 0 if none
+  bool TimedOut = false;  // killed after the time limit
 };
 
 // A child started by StartProgram: its process id (also its process group),
@@ -41,8 +41,8 @@ void SendInput(StartedProgram& Started, const std::string& Input);
 ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds);
 
 // StartProgram, then FinishProgram; then ends whatever is left of the group.
-ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input,
-                      double TimeoutSeconds = 60, const std::vector<std::string>& Environment = {});
+ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input, double TimeoutSeconds = 60,
+                      const std::vector<std::string>& Environment = {});
 
 // The command that runs Arguments with its standard output piped into
 // "head -n Lines", and exits with the status of Arguments (128 + the signal

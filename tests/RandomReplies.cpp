@@ -83,7 +83,8 @@ std::string DrawReply(std::mt19937& Random, int kMaxRunOrder) {
       Reply = Blanks() + Pick(Signs) + Digits(Draw(1, 6), false) + Pick(Tails);
       break;
     case 2:  // blanks and junk
-      for (int i = Draw(0, 10); i > 0; i--) Reply += Draw(0, 1) ? Blanks() : std::string(1, static_cast<char>(Draw(33, 126)));
+      for (int i = Draw(0, 10); i > 0; i--)
+        Reply += Draw(0, 1) ? Blanks() : std::string(1, static_cast<char>(Draw(33, 126)));
       break;
     case 3:  // beyond int, and beyond long long
       Reply = Blanks() + Pick({"", "+", "-"}) + Digits(Draw(10, 25), true) + Pick(Tails);
@@ -92,9 +93,10 @@ std::string DrawReply(std::mt19937& Random, int kMaxRunOrder) {
       Reply = Blanks() + Pick({"", "+", "-0", "00"}) + std::to_string(Draw(0, kMaxRunOrder)) + Pick(Tails);
       break;
     default:  // the edges of the data model and of the integer types
-      Reply = Blanks() + Pick({"46341", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296",
-                               "9223372036854775807", "9223372036854775808", "-9223372036854775808",
-                               "-9223372036854775809", "-0", "+0", "-1", "00000000000000000000000000000007"}) +
+      Reply = Blanks() +
+              Pick({"46341", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296",
+                    "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "-0",
+                    "+0", "-1", "00000000000000000000000000000007"}) +
               Pick(Tails);
   }
   return Reply;

@@ -10,8 +10,8 @@ namespace {
 
 struct PivotCase {
   const char* pName;
-  std::vector<double> Column;      // entries of column 0, one per row
-  std::vector<int> IterOfRow;      // -1: available
+  std::vector<double> Column;  // entries of column 0, one per row
+  std::vector<int> IterOfRow;  // -1: available
   int ExpectedRow;
 };
 
@@ -30,17 +30,16 @@ TEST_P(SelectPivotRowTest, ChoosesLargestMagnitudeLowestIndexAmongAvailable) {
   EndElimination(&Elimination);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SelectPivotRowTest,
-    testing::Values(PivotCase{"TieGoesToLowerRow", {2.5, 2.9, 2.9}, {-1, -1, -1}, 1},
-                    PivotCase{"MagnitudeNotSign", {4.0, -5.0, 1.0}, {-1, -1, -1}, 1},
-                    PivotCase{"OppositeSignsTie", {-3.0, 3.0, 0.0}, {-1, -1, -1}, 0},
-                    PivotCase{"ServedRowsNeverChosen", {9.0, 1.0, 8.0}, {0, -1, 1}, 1},
-                    PivotCase{"ZeroNeverQualifies", {0.0, -0.0, 0.0}, {-1, -1, -1}, -1},
-                    PivotCase{"NaNNeverWins", {NAN, 0.5, NAN}, {-1, -1, -1}, 1},
-                    PivotCase{"TinyNonzeroAccepted", {0.0, 1e-300, 0.0}, {-1, -1, -1}, 1},
-                    PivotCase{"OnlyServedRowsLeft", {1.0, 2.0}, {1, 0}, -1}),
-    [](const testing::TestParamInfo<PivotCase>& Info) { return Info.param.pName; });
+INSTANTIATE_TEST_SUITE_P(Cases, SelectPivotRowTest,
+                         testing::Values(PivotCase{"TieGoesToLowerRow", {2.5, 2.9, 2.9}, {-1, -1, -1}, 1},
+                                         PivotCase{"MagnitudeNotSign", {4.0, -5.0, 1.0}, {-1, -1, -1}, 1},
+                                         PivotCase{"OppositeSignsTie", {-3.0, 3.0, 0.0}, {-1, -1, -1}, 0},
+                                         PivotCase{"ServedRowsNeverChosen", {9.0, 1.0, 8.0}, {0, -1, 1}, 1},
+                                         PivotCase{"ZeroNeverQualifies", {0.0, -0.0, 0.0}, {-1, -1, -1}, -1},
+                                         PivotCase{"NaNNeverWins", {NAN, 0.5, NAN}, {-1, -1, -1}, 1},
+                                         PivotCase{"TinyNonzeroAccepted", {0.0, 1e-300, 0.0}, {-1, -1, -1}, 1},
+                                         PivotCase{"OnlyServedRowsLeft", {1.0, 2.0}, {1, 0}, -1}),
+                         [](const testing::TestParamInfo<PivotCase>& Info) { return Info.param.pName; });
 
 TEST(SolveSerial, WorkedExampleLeavesTheDocumentedState) {
   std::vector<double> Matrix = {1, 0, 3, 4}, Vector = {1, 2}, Result(2);

@@ -5,10 +5,10 @@
 // by itself and print what a run of the same system on one host prints.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "Launcher.h"
@@ -31,7 +31,8 @@ std::string TemporaryDirectory(const NetworkHosts& Machine, int i) {
 // The launcher script, which is called as rsh is and enters the namespace
 // named by the address, and the host file: their paths, or "" if not written.
 std::pair<std::string, std::string> WriteLauncherFiles(const NetworkHosts& Machine) {
-  std::string Script = "#!/bin/sh\n# Called as rsh is: the host, then the command line.\nhost=$1\nshift\ncase $host in\n";
+  std::string Script =
+      "#!/bin/sh\n# Called as rsh is: the host, then the command line.\nhost=$1\nshift\ncase $host in\n";
   std::string HostList;
   for (int i = 0; i < Machine.HostCount(); i++) {
     if (mkdir(TemporaryDirectory(Machine, i).c_str(), 0700) != 0) return {"", ""};
@@ -40,7 +41,8 @@ std::pair<std::string, std::string> WriteLauncherFiles(const NetworkHosts& Machi
     HostList += Machine.Address(i) + " slots=1\n";
   }
   Script += "esac\necho \"no host $host\" >&2\nexit 1\n";
-  const std::string LauncherScript = Machine.WorkDirectory() + "/enter-host", HostFile = Machine.WorkDirectory() + "/hosts";
+  const std::string LauncherScript = Machine.WorkDirectory() + "/enter-host",
+                    HostFile = Machine.WorkDirectory() + "/hosts";
   std::ofstream(LauncherScript) << Script;
   std::ofstream(HostFile) << HostList;
   if (chmod(LauncherScript.c_str(), 0755) != 0) return {"", ""};
@@ -61,13 +63,38 @@ TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
   // through the script. Open MPI's own TCP transport on eth0 carries the
   // messages; the daemons do not share their view of the hardware through
   // files at fixed addresses, which breaks when several run on one machine.
-  std::vector<std::string> Command = {"ip", "netns", "exec", Machine.HostNamespace(0),
-                                      "env", "TMPDIR=" + TemporaryDirectory(Machine, 0), LauncherPath,
-                                      "--allow-run-as-root", "-q", "--hostfile", HostFile,
-                                      "--mca", "plm_rsh_agent", LauncherScript,
-                                      "--mca", "pml", "ob1", "--mca", "btl", "tcp,self",
-                                      "--mca", "btl_tcp_if_include", "eth0", "--mca", "oob_tcp_if_include", "eth0",
-                                      "--mca", "rtc_hwloc_vmhole", "none", "--mca", "mpi_yield_when_idle", "1"};
+  std::vector<std::string> Command = {"ip",
+                                      "netns",
+                                      "exec",
+                                      Machine.HostNamespace(0),
+                                      "env",
+                                      "TMPDIR=" + TemporaryDirectory(Machine, 0),
+                                      LauncherPath,
+                                      "--allow-run-as-root",
+                                      "-q",
+                                      "--hostfile",
+                                      HostFile,
+                                      "--mca",
+                                      "plm_rsh_agent",
+                                      LauncherScript,
+                                      "--mca",
+                                      "pml",
+                                      "ob1",
+                                      "--mca",
+                                      "btl",
+                                      "tcp,self",
+                                      "--mca",
+                                      "btl_tcp_if_include",
+                                      "eth0",
+                                      "--mca",
+                                      "oob_tcp_if_include",
+                                      "eth0",
+                                      "--mca",
+                                      "rtc_hwloc_vmhole",
+                                      "none",
+                                      "--mca",
+                                      "mpi_yield_when_idle",
+                                      "1"};
   const std::vector<std::pair<std::string, std::string>> Environment = {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY},
                                                                         {"GAUSS_CLOCK", std::to_string(kSeed)}};
   for (const auto& Entry : Environment) {

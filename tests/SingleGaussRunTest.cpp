@@ -2,6 +2,8 @@
 // cut short, and the key wait and Ctrl-C on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -9,9 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "BrokenOutput.h"
 #include "LiteralElimination.h"
@@ -26,7 +26,9 @@ namespace {
 
 const std::string Program = SINGLEGAUSS_PATH;
 
-std::string Fields(const std::vector<double>& Values) { return FieldsText(Values.data(), static_cast<int>(Values.size())); }
+std::string Fields(const std::vector<double>& Values) {
+  return FieldsText(Values.data(), static_cast<int>(Values.size()));
+}
 
 // Reads a line of printed test-system fields back into the exact values: each
 // is a whole number of thousandths, printed with four decimals.
@@ -139,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadReply{"ControlBytes", "7\x1b[2J\n", "\"7\\x1b[2J\" is not a whole number"},
                     BadReply{"LongReply", std::string(60, 'x') + "\n", "\"" + std::string(40, 'x') + "...\" is not"},
                     BadReply{"SquareBeyondInt", "46341\n", "\"46341\" is too large"},
-                    BadReply{"TwentyNines", std::string(20, '9') + "\n", "\"" + std::string(20, '9') + "\" is too large"},
+                    BadReply{"TwentyNines", std::string(20, '9') + "\n",
+                             "\"" + std::string(20, '9') + "\" is too large"},
                     BadReply{"BeyondMemory", "20000\n", "more than the", true},
                     BadReply{"LargestOrderBeyondMemory", "46340\n", "more than the", true}),
     [](const testing::TestParamInfo<BadReply>& Info) { return Info.param.pName; });
@@ -198,8 +201,7 @@ TEST_P(SingleGaussRandomReplies, EachSolvesOrIsRefusedWithTheMessage) {
     std::vector<std::string> Lines = SplitLines(Run.Output);
     const size_t Order = static_cast<size_t>(Verdict.Order);
     bool Solved = Lines.size() == Order + 8 && Lines[5 + Order] == " Result Vector: ";
-    std::string Problem =
-        ReplyRunProblem(Run, Verdict, kSerialDialogue, Solved);
+    std::string Problem = ReplyRunProblem(Run, Verdict, kSerialDialogue, Solved);
     if (Problem.empty()) continue;
     ADD_FAILURE() << "reply " << i << " of seed " << Seed << ", " << QuotedReply(Replies[i]) << ": " << Problem;
     Failures++;
@@ -236,13 +238,13 @@ TEST_P(SingleGaussBrokenOutput, EndsWithStatus3AndNamesTheCause) {
   std::string Written((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
   if (File.is_open()) {
     EXPECT_EQ(Written.size(), 65536u);
-    EXPECT_EQ(Written.rfind("Serial Gauss algorithm for solving linear systems\n\nEnter size: Initial Matrix \n", 0), 0u);
+    EXPECT_EQ(Written.rfind("Serial Gauss algorithm for solving linear systems\n\nEnter size: Initial Matrix \n", 0),
+              0u);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleGaussBrokenOutput, testing::ValuesIn(BrokenOutputs),
                          [](const testing::TestParamInfo<BrokenOutput>& Info) { return Info.param.pName; });
-
 
 TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
   TerminalRun Run = StartOnTerminal({Program});
@@ -250,9 +252,8 @@ TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
   ASSERT_EQ(write(Run.Master, "2\n", 2), 2);
   ASSERT_TRUE(Run.ReadUntil(" Time: ", kWaitLimit)) << Run.Output;
   ASSERT_TRUE(Run.ReadUntil("\r\n", kWaitLimit)) << Run.Output;
-  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, kWaitLimit)) << "did not wait for a key"
-                                                          << (HasEnded(Run.Child) ? " but ended" : "")
-                                                          << "; printed: " << Run.Output;
+  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, kWaitLimit))
+      << "did not wait for a key" << (HasEnded(Run.Child) ? " but ended" : "") << "; printed: " << Run.Output;
   EXPECT_FALSE(IsCookedWithEcho(Run.Slave)) << "waits in key mode";
   size_t Printed = Run.Output.size();
   ASSERT_EQ(write(Run.Master, "q", 1), 1);
@@ -272,9 +273,7 @@ TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
   ScratchDirectory Directory;
   ASSERT_FALSE(Directory.Path.empty());
   const std::string Input = Directory.Path + "/in", Output = Directory.Path + "/out";
-  {
-    std::ofstream(Input) << Order << "\n";
-  }
+  { std::ofstream(Input) << Order << "\n"; }
   TerminalRun Run = StartOnTerminal({"/bin/sh", "-c", "exec \"$0\" < \"$1\" > \"$2\"", Program, Input, Output});
   EXPECT_TRUE(Run.ReadUntil("% of the elimination done, ", 200)) << QuotedReply(Run.Output);
   EXPECT_EQ(Run.Wait(280), 0) << QuotedReply(Run.Output);
@@ -300,9 +299,8 @@ TEST_P(SingleGaussInterrupt, CtrlCEndsTheRunAndLeavesTheModeCooked) {
   ASSERT_TRUE(Run.ReadUntil("Enter size: ", kWaitLimit)) << Run.Output;
   ASSERT_EQ(write(Run.Master, Case.Reply.data(), Case.Reply.size()), static_cast<ssize_t>(Case.Reply.size()));
   ASSERT_TRUE(Run.ReadUntil(Case.WaitsFrom, kWaitLimit)) << Run.Output;
-  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, kWaitLimit)) << "did not wait"
-                                                          << (HasEnded(Run.Child) ? " but ended" : "")
-                                                          << "; printed: " << Run.Output;
+  ASSERT_TRUE(Run.WaitUntilReading(Run.Child, kWaitLimit))
+      << "did not wait" << (HasEnded(Run.Child) ? " but ended" : "") << "; printed: " << Run.Output;
   ASSERT_EQ(write(Run.Master, "\x03", 1), 1);
   EXPECT_EQ(Run.Wait(kWaitLimit), 128 + SIGINT);
   EXPECT_TRUE(IsCookedWithEcho(Run.Slave));

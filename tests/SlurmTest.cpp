@@ -6,16 +6,16 @@
 // same system on one host prints.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <limits.h>
-#include <ostream>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "Launcher.h"
@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kOrder = 120;
-constexpr long kSeed = 4242;            // a nonsingular system of order 120
+constexpr long kSeed = 4242;  // a nonsingular system of order 120
 constexpr int kNodeCount = 2;
 constexpr int kProcCount = 3;           // two on the first node, one on the second
 constexpr double kStartLimit = 60;      // seconds for the daemons to have every node idle
@@ -73,13 +73,15 @@ class SlurmCluster {
   std::string Start() {
     std::string Problem = WriteConfiguration();
     if (!Problem.empty()) return Problem;
-    Problem = RunCommand({"ip", "netns", "exec", Machine.HubNamespace(), "munged", "-f", "--key-file=" + Directory + "/munge.key",
-                          "--socket=" + MungeSocket(), "--pid-file=" + Directory + "/munged.pid",
-                          "--log-file=" + Directory + "/munged.log", "--seed-file=" + Directory + "/munged.seed"});
+    Problem = RunCommand({"ip", "netns", "exec", Machine.HubNamespace(), "munged", "-f",
+                          "--key-file=" + Directory + "/munge.key", "--socket=" + MungeSocket(),
+                          "--pid-file=" + Directory + "/munged.pid", "--log-file=" + Directory + "/munged.log",
+                          "--seed-file=" + Directory + "/munged.seed"});
     if (Problem.empty())
       Problem = RunCommand({"ip", "netns", "exec", Machine.HubNamespace(), "slurmctld", "-f", Configuration(), "-i"});
     for (int i = 0; i < kNodeCount && Problem.empty(); i++)
-      Problem = RunCommand({"ip", "netns", "exec", Machine.HostNamespace(i), "slurmd", "-f", Configuration(), "-N", NodeName(i)});
+      Problem = RunCommand(
+          {"ip", "netns", "exec", Machine.HostNamespace(i), "slurmd", "-f", Configuration(), "-N", NodeName(i)});
     return Problem.empty() ? WaitForIdleNodes() : Problem;
   }
 
@@ -87,7 +89,8 @@ class SlurmCluster {
   // given "NAME=value" entries in its environment.
   std::vector<std::string> OnLoginHost(const std::vector<std::string>& Command,
                                        const std::vector<std::string>& Environment) const {
-    std::vector<std::string> Whole = {"ip", "netns", "exec", Machine.HubNamespace(), "env", "SLURM_CONF=" + Configuration()};
+    std::vector<std::string> Whole = {
+        "ip", "netns", "exec", Machine.HubNamespace(), "env", "SLURM_CONF=" + Configuration()};
     Whole.insert(Whole.end(), Environment.begin(), Environment.end());
     Whole.insert(Whole.end(), Command.begin(), Command.end());
     return Whole;
@@ -145,8 +148,10 @@ class SlurmCluster {
                   << "JobCompType=jobcomp/none\nAccountingStorageType=accounting_storage/none\n"
                   << "StateSaveLocation=" << Directory << "/state\n"
                   << "SlurmdSpoolDir=" << Directory << "/spool-%n\nTmpFS=" << Directory << "/tmp-%n\n"
-                  << "SlurmctldPidFile=" << Directory << "/slurmctld.pid\nSlurmdPidFile=" << Directory << "/slurmd-%n.pid\n"
-                  << "SlurmctldLogFile=" << Directory << "/slurmctld.log\nSlurmdLogFile=" << Directory << "/slurmd-%n.log\n"
+                  << "SlurmctldPidFile=" << Directory << "/slurmctld.pid\nSlurmdPidFile=" << Directory
+                  << "/slurmd-%n.pid\n"
+                  << "SlurmctldLogFile=" << Directory << "/slurmctld.log\nSlurmdLogFile=" << Directory
+                  << "/slurmd-%n.log\n"
                   << Nodes << "PartitionName=all Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n";
     return Configuration ? "" : "cannot write " + this->Configuration();
   }
@@ -179,11 +184,16 @@ const std::vector<std::pair<std::string, std::string>> ClockEnvironment = {{"LD_
 // memory; Open MPI's launcher refuses root unless told.
 std::vector<std::string> RunEnvironment() {
   const std::string Subnet = NetworkHosts::Subnet();
-  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(kSeed),
-          "UCX_TLS=tcp,self", "UCX_NET_DEVICES=eth0",
-          "OMPI_MCA_pml=ob1", "OMPI_MCA_btl=self,vader,tcp",
-          "OMPI_MCA_btl_tcp_if_include=" + Subnet, "OMPI_MCA_oob_tcp_if_include=" + Subnet,
-          "OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY,
+          "GAUSS_CLOCK=" + std::to_string(kSeed),
+          "UCX_TLS=tcp,self",
+          "UCX_NET_DEVICES=eth0",
+          "OMPI_MCA_pml=ob1",
+          "OMPI_MCA_btl=self,vader,tcp",
+          "OMPI_MCA_btl_tcp_if_include=" + Subnet,
+          "OMPI_MCA_oob_tcp_if_include=" + Subnet,
+          "OMPI_ALLOW_RUN_AS_ROOT=1",
+          "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
 }
 
 // This build's launcher inside an allocation, started on a host whose
@@ -223,8 +233,8 @@ ProgramRun SbatchJobScript(const SlurmCluster& Cluster, const std::string& Direc
   for (const std::string& Word : LauncherInAllocation("eth0")) Script += "'" + Word + "' ";
   Script += "< " + Directory + "/order\n";
   std::ofstream(Directory + "/job.sh") << Script;
-  ProgramRun Submitted =
-      RunProgram(Cluster.OnLoginHost({"sbatch", "--wait", Directory + "/job.sh"}, RunEnvironment()), "", kHostedRunLimit);
+  ProgramRun Submitted = RunProgram(Cluster.OnLoginHost({"sbatch", "--wait", Directory + "/job.sh"}, RunEnvironment()),
+                                    "", kHostedRunLimit);
   ProgramRun Job = Submitted;
   Job.Output = ReadFile(Directory + "/job.out");
   Job.Errors = ReadFile(Directory + "/job.err") + (Submitted.ExitStatus == 0 ? "" : Submitted.Errors);

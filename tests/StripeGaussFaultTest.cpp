@@ -4,19 +4,19 @@
 // must end every process and return.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "BrokenOutput.h"
 #include "Launcher.h"
 #include "ProgramRunner.h"
-#include "TestSupport.h"
 #include "TerminalRunner.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -201,8 +201,7 @@ TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   std::vector<pid_t> Tree = DescendantsOf(Run.Child);
   bool Waiting = !Ranks.empty() && Run.ReadUntil(kParallelPrompt, kWaitLimit) &&
                  write(Run.Master, Case.Reply.data(), Case.Reply.size()) == static_cast<ssize_t>(Case.Reply.size()) &&
-                 Run.ReadUntil(Case.WaitsFrom, kWaitLimit) &&
-                 Run.WaitUntilReading(Ranks[0], kWaitLimit);
+                 Run.ReadUntil(Case.WaitsFrom, kWaitLimit) && Run.WaitUntilReading(Ranks[0], kWaitLimit);
   int Status = -1;
   if (Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(kWaitLimit);
   std::vector<pid_t> Left = LeftBehind(Tree);

@@ -3,11 +3,11 @@
 // singlegauss, and every way a run ends before its solution.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Launcher.h"
@@ -15,15 +15,14 @@
 #include "MemoryGroup.h"
 #include "Output.h"
 #include "ProgramRunner.h"
-#include "TestSupport.h"
 #include "RandomReplies.h"
 #include "TerminalRunner.h"
+#include "TestSupport.h"
 #include "TestSystem.h"
 
 namespace {
 
 constexpr double kRunTimeLimit = 60;  // seconds; a hang fails instead of blocking
-
 
 // mpiexec -n ProcCount Program, with clock() pinned to Seed in every process.
 ProgramRun RunUnderLauncher(const char* pProgram, int ProcCount, const std::string& Input, long Seed = 0) {
@@ -72,13 +71,14 @@ std::string ExpectedOutput(long Seed, int Size, int ProcCount) {
   std::vector<double> Reduced = Matrix, ReducedVector = Vector, Solved = Matrix, SolvedVector = Vector;
   std::vector<double> Result(Size);
   std::vector<int> RowOfIter(Size), IterOfRow(Size);
-  bool Singular = EliminateLiteral(Reduced.data(), ReducedVector.data(), Size, RowOfIter.data(), IterOfRow.data()) != -1;
+  bool Singular =
+      EliminateLiteral(Reduced.data(), ReducedVector.data(), Size, RowOfIter.data(), IterOfRow.data()) != -1;
   if (!Singular)
     SolveLiteral(Solved.data(), SolvedVector.data(), Result.data(), Size, RowOfIter.data(), IterOfRow.data());
   const std::vector<double>& TraceVector = Singular ? ReducedVector : SolvedVector;
 
-  std::string Text = std::string(kParallelBanner) + kParallelPrompt + " Initial Matrix: \n" + RowsText(Matrix.data(), Size, Size) +
-                     " Initial Vector: \n" + FieldsText(Vector.data(), Size);
+  std::string Text = std::string(kParallelBanner) + kParallelPrompt + " Initial Matrix: \n" +
+                     RowsText(Matrix.data(), Size, Size) + " Initial Vector: \n" + FieldsText(Vector.data(), Size);
   // Of Size = q * ProcCount + m rows, the m highest ranks hold q + 1.
   int Quotient = Size / ProcCount, Remainder = Size % ProcCount;
   int Start = 0;
@@ -131,16 +131,16 @@ const WorkedCase WorkedCases[] = {
      "1000,1000,2000,3000,4000",
      2,
      {"Enter the size of the matrix and the vector:  Initial Matrix: ", " 1.0000  0.0000 ", " 3.0000  4.0000 ",
-      " Initial Vector: ", " 1.0000  2.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 3.0000  4.0000 ", " Vector: ",
-      " 3.0000 ", " Result Vector: ", " 1.0000 -0.2500 "}},
+      " Initial Vector: ", " 1.0000  2.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 3.0000  4.0000 ",
+      " Vector: ", " 3.0000 ", " Result Vector: ", " 1.0000 -0.2500 "}},
     // Rank 0 holds no row; rank 1 holds row 0 as the elimination reduced it
     // with the multiplier 1/3, rank 2 holds row 1.
     {"On3",
      "1000,1000,2000,3000,4000",
      3,
      {"Enter the size of the matrix and the vector:  Initial Matrix: ", " 1.0000  0.0000 ", " 3.0000  4.0000 ",
-      " Initial Vector: ", " 1.0000  2.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 0.0000 -1.3333 ", " Vector: ",
-      " 0.3333 ", " ProcRank = 2 ", " Matrix Stripe:", " 3.0000  4.0000 ", " Vector: ", " 3.0000 ",
+      " Initial Vector: ", " 1.0000  2.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 0.0000 -1.3333 ",
+      " Vector: ", " 0.3333 ", " ProcRank = 2 ", " Matrix Stripe:", " 3.0000  4.0000 ", " Vector: ", " 3.0000 ",
       " Result Vector: ", " 1.0000 -0.2500 "}},
     // A = ((5, 0), (2, 4)), b = (1, 1): row 1 with the multiplier 0.4,
     // 2 - fl(0.4) * 5 is exactly +0 with the product rounded first, printed
@@ -149,8 +149,8 @@ const WorkedCase WorkedCases[] = {
      "1000,5000,1000,2000,4000",
      2,
      {"Enter the size of the matrix and the vector:  Initial Matrix: ", " 5.0000  0.0000 ", " 2.0000  4.0000 ",
-      " Initial Vector: ", " 1.0000  1.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 0.0000  4.0000 ", " Vector: ",
-      " 0.6000 ", " Result Vector: ", " 0.2000  0.1500 "}},
+      " Initial Vector: ", " 1.0000  1.0000 ", " ProcRank = 1 ", " Matrix Stripe:", " 0.0000  4.0000 ",
+      " Vector: ", " 0.6000 ", " Result Vector: ", " 0.2000  0.1500 "}},
 };
 
 void PrintTo(const WorkedCase& Case, std::ostream* pOut) { *pOut << Case.pName; }
@@ -243,8 +243,9 @@ class SerialEqualsParallelTest : public testing::TestWithParam<int> {};
 TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) {
   const int Size = GetParam();
   const long Seed = FindSeed(7 * Size + 3, Size, false);
-  ProgramRun Serial = RunProgram({SINGLEGAUSS}, std::to_string(Size) + "\n", kRunTimeLimit,
-                                 {std::string("LD_PRELOAD=") + FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(Seed)});
+  ProgramRun Serial =
+      RunProgram({SINGLEGAUSS}, std::to_string(Size) + "\n", kRunTimeLimit,
+                 {std::string("LD_PRELOAD=") + FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(Seed)});
   ASSERT_EQ(Serial.ExitStatus, 0) << Serial.Errors;
   std::string SerialSolution = SolutionLine(Serial.Output);
   ASSERT_NE(SerialSolution, "(no solution)");
@@ -269,7 +270,8 @@ struct RefusedCase {
 };
 
 const RefusedCase RefusedCases[] = {
-    {"NotANumber", "12abc\n", "Error: \"12abc\" is not a whole number; the size must be a whole number from 0 to 46340.\n"},
+    {"NotANumber", "12abc\n",
+     "Error: \"12abc\" is not a whole number; the size must be a whole number from 0 to 46340.\n"},
     {"EndOfInput", "", "Error: no size was given (end of input); the size must be a whole number from 0 to 46340.\n"},
     {"Negative", "-5\n", "Error: \"-5\" is negative; the size must be a whole number from 0 to 46340.\n"},
     {"SquareBeyondInt", "46341\n",
@@ -309,8 +311,10 @@ TEST_P(RandomReplyTest, EachSolvesOrIsRefusedOnEveryProcess) {
   for (size_t i = 0; i < Replies.size() && Failures < 5; i++) {
     ProgramRun Run = RunUnderLauncher(STRIPEGAUSS, 3, Replies[i]);
     size_t Heading = Run.Output.find("\n Result Vector: \n");
-    bool Solved = Heading != std::string::npos && Run.Output.find("\n Time of execution: ", Heading) != std::string::npos;
-    std::string Problem = ReplyRunProblem(Run, JudgeReply(Replies[i]), std::string(kParallelBanner) + kParallelPrompt, Solved);
+    bool Solved =
+        Heading != std::string::npos && Run.Output.find("\n Time of execution: ", Heading) != std::string::npos;
+    std::string Problem =
+        ReplyRunProblem(Run, JudgeReply(Replies[i]), std::string(kParallelBanner) + kParallelPrompt, Solved);
     if (Problem.empty()) continue;
     ADD_FAILURE() << "reply " << i << " of seed " << Seed << ", " << QuotedReply(Replies[i]) << ": " << Problem;
     Failures++;

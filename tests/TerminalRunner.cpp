@@ -2,15 +2,15 @@
 
 #include "ProgramRunner.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 
 bool TerminalRun::ReadAvailable() {
   fd_set Ready;

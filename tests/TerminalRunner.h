@@ -1,8 +1,8 @@
 #ifndef GAUSS_TERMINAL_RUNNER_H
 #define GAUSS_TERMINAL_RUNNER_H
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 // A child on a pseudo-terminal, read through the master side.
