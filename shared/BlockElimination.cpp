@@ -174,17 +174,35 @@ int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pM
   return BestRow;
 }
 
-// Row Row's columns FirstColumn ... EndColumn-1 receive the block's
-// iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1, from the
-// work memory pWork.
-static void UpdateOneRow(EliminationRows* pElimination, double* pWork, int FirstIter, int Row, int FirstSlot,
-                         int EndSlot, int FirstColumn, int EndColumn) {
-  if (EndSlot <= FirstSlot || EndColumn <= FirstColumn) return;
-  double* pRow = RowOf(pElimination, Row) + FirstColumn;
-  const double* pMultipliers = MultipliersOf(pWork, Row) + FirstSlot;
-  UpdateTrailingTile(&pRow, 1, &pMultipliers,
-                     PackedAt(pWork, pElimination->RowCount, FirstSlot, FirstColumn - FirstIter), kStripStride,
-                     EndSlot - FirstSlot, EndColumn - FirstColumn);
+// Updates that rows receive together: the iterations FirstIter + Slot for
+// Slot = FirstSlot ... EndSlot-1 of the block that starts at FirstIter.
+struct BlockUpdates {
+  int FirstIter;
+  int FirstSlot;
+  int EndSlot;
+};
+
+// Columns Column ... Column+Width-1 of the Found rows of pGroup receive
+// Updates.
+static void UpdateRowTile(EliminationRows* pElimination, const BlockUpdates& Updates, const int* pGroup, int Found,
+                          int Column, int Width) {
+  double* pWork = WorkOf(pElimination, Updates.FirstIter);
+  double* ppTile[kTileRows];
+  const double* ppMultipliers[kTileRows];
+  for (int i = 0; i < Found; i++) {
+    ppTile[i] = RowOf(pElimination, pGroup[i]) + Column;
+    ppMultipliers[i] = MultipliersOf(pWork, pGroup[i]) + Updates.FirstSlot;
+  }
+  UpdateTrailingTile(ppTile, Found, ppMultipliers,
+                     PackedAt(pWork, pElimination->RowCount, Updates.FirstSlot, Column - Updates.FirstIter),
+                     kStripStride, Updates.EndSlot - Updates.FirstSlot, Width);
+}
+
+// Row Row's columns FirstColumn ... EndColumn-1 receive Updates.
+static void UpdateOneRow(EliminationRows* pElimination, const BlockUpdates& Updates, int Row, int FirstColumn,
+                         int EndColumn) {
+  if (Updates.EndSlot > Updates.FirstSlot && EndColumn > FirstColumn)
+    UpdateRowTile(pElimination, Updates, &Row, 1, FirstColumn, EndColumn - FirstColumn);
 }
 
 // The first column right of the block after the one that starts at FirstIter.
@@ -198,8 +216,7 @@ static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
   if (Sweep.Column >= Size) return;
   // The sweep moved NextRow past the rows of the tile it did last.
   const int FirstColumn = Row < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
-  UpdateOneRow(pElimination, WorkOf(pElimination, Sweep.FirstIter), Sweep.FirstIter, Row, 0,
-               Sweep.IterEnd - Sweep.FirstIter, FirstColumn, Size);
+  UpdateOneRow(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Row, FirstColumn, Size);
 }
 
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
@@ -214,8 +231,8 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   // right of the panel step lack the step's earlier iterations, and the
   // columns right of the block lack all of the block's.
   CatchUpSweptRow(pElimination, PivotPos);
-  UpdateOneRow(pElimination, pWork, Bounds.FirstIter, PivotPos, StepSlot, Slot, Bounds.StepEnd, Bounds.BlockEnd);
-  UpdateOneRow(pElimination, pWork, Bounds.FirstIter, PivotPos, 0, Slot, Bounds.BlockEnd, pElimination->Size);
+  UpdateOneRow(pElimination, {Bounds.FirstIter, StepSlot, Slot}, PivotPos, Bounds.StepEnd, Bounds.BlockEnd);
+  UpdateOneRow(pElimination, {Bounds.FirstIter, 0, Slot}, PivotPos, Bounds.BlockEnd, pElimination->Size);
 }
 
 // Collects up to kTileRows remaining rows from row *pNext on into pGroup.
@@ -236,28 +253,11 @@ static void PrefetchRowTile(const EliminationRows* pElimination, const int* pGro
       __builtin_prefetch(RowOf(pElimination, pGroup[i]) + Column + j, 1);
 }
 
-// Columns Column ... Column+Width-1 of the Found rows of pGroup receive the
-// block's iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1,
-// from the work memory pWork.
-static void UpdateRowTile(EliminationRows* pElimination, double* pWork, int FirstIter, const int* pGroup, int Found,
-                          int FirstSlot, int EndSlot, int Column, int Width) {
-  double* ppTile[kTileRows];
-  const double* ppMultipliers[kTileRows];
-  for (int i = 0; i < Found; i++) {
-    ppTile[i] = RowOf(pElimination, pGroup[i]) + Column;
-    ppMultipliers[i] = MultipliersOf(pWork, pGroup[i]) + FirstSlot;
-  }
-  UpdateTrailingTile(ppTile, Found, ppMultipliers,
-                     PackedAt(pWork, pElimination->RowCount, FirstSlot, Column - FirstIter), kStripStride,
-                     EndSlot - FirstSlot, Width);
-}
-
-// The remaining rows' columns FirstColumn ... EndColumn-1 receive the block's
-// iterations FirstIter + Slot for Slot = FirstSlot ... EndSlot-1, a tile of
-// rows at a time.
-static void UpdateRemainingRows(EliminationRows* pElimination, double* pWork, int FirstIter, int FirstSlot, int EndSlot,
-                                int FirstColumn, int EndColumn) {
-  if (EndSlot <= FirstSlot || EndColumn <= FirstColumn) return;
+// The remaining rows' columns FirstColumn ... EndColumn-1 receive Updates, a
+// tile of rows at a time.
+static void UpdateRemainingRows(EliminationRows* pElimination, const BlockUpdates& Updates, int FirstColumn,
+                                int EndColumn) {
+  if (Updates.EndSlot <= Updates.FirstSlot || EndColumn <= FirstColumn) return;
   int Group[kTileRows], NextGroup[kTileRows];
   for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
     const int Width = std::min(kColumnPanel, EndColumn - Column);
@@ -268,7 +268,7 @@ static void UpdateRemainingRows(EliminationRows* pElimination, double* pWork, in
       // come while this tile computes.
       const int NextFound = NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, NextGroup);
       PrefetchRowTile(pElimination, NextGroup, NextFound, Column, Width);
-      UpdateRowTile(pElimination, pWork, FirstIter, Group, Found, FirstSlot, EndSlot, Column, Width);
+      UpdateRowTile(pElimination, Updates, Group, Found, Column, Width);
       std::copy(NextGroup, NextGroup + NextFound, Group);
       Found = NextFound;
     }
@@ -281,13 +281,12 @@ static void UpdateTrailingColumns(EliminationRows* pElimination, int FirstIter, 
   if (IterEnd == FirstIter) return;
   const StepBounds Bounds = BoundsOf(IterEnd - 1, pElimination->Size);
   const int EndSlot = IterEnd - FirstIter;
-  double* pWork = WorkOf(pElimination, FirstIter);
   // Stopped within a panel step: its updates have not reached the block's
   // columns right of it yet.
   if (IterEnd != Bounds.StepEnd)
-    UpdateRemainingRows(pElimination, pWork, FirstIter, Bounds.StepStart - FirstIter, EndSlot, Bounds.StepEnd,
+    UpdateRemainingRows(pElimination, {FirstIter, Bounds.StepStart - FirstIter, EndSlot}, Bounds.StepEnd,
                         Bounds.BlockEnd);
-  UpdateRemainingRows(pElimination, pWork, FirstIter, 0, EndSlot, Bounds.BlockEnd, EndColumn);
+  UpdateRemainingRows(pElimination, {FirstIter, 0, EndSlot}, Bounds.BlockEnd, EndColumn);
 }
 
 bool AdvanceBlockEnd(EliminationRows* pElimination) {
@@ -309,8 +308,7 @@ bool AdvanceBlockEnd(EliminationRows* pElimination) {
   int Next = Sweep.NextRow, NextGroup[kTileRows];
   PrefetchRowTile(pElimination, NextGroup,
                   NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, NextGroup), Sweep.Column, Width);
-  UpdateRowTile(pElimination, WorkOf(pElimination, Sweep.FirstIter), Sweep.FirstIter, Group, Found, 0,
-                Sweep.IterEnd - Sweep.FirstIter, Sweep.Column, Width);
+  UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Group, Found, Sweep.Column, Width);
   return true;
 }
 
@@ -366,8 +364,8 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
   // The step's end: its columns go back into the rows, the block's columns
   // right of it catch up, then the next step's columns come into the panel.
   StorePanel(pElimination, Iter);
-  UpdateRemainingRows(pElimination, pWork, Bounds.FirstIter, Bounds.StepStart - Bounds.FirstIter, Slot + 1,
-                      Bounds.StepEnd, Bounds.BlockEnd);
+  UpdateRemainingRows(pElimination, {Bounds.FirstIter, Bounds.StepStart - Bounds.FirstIter, Slot + 1}, Bounds.StepEnd,
+                      Bounds.BlockEnd);
   if (EndsBlock(Iter, Size)) EndBlock(pElimination, Bounds.FirstIter, Iter + 1);
   if (Bounds.StepEnd < Size) LoadPanel(pElimination, Bounds.StepEnd);
 }
