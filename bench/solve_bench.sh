@@ -38,31 +38,8 @@ coretype=${SOLVE_BENCH_CORETYPE-}
 bind=${SOLVE_BENCH_BIND:-none}
 comma() { echo $* | tr ' ' ','; }
 
-# The build's packages, then the benchmark's own. ScaLAPACK's packages pull in
-# Open MPI, whose alternatives may take over the bare mpiexec and mpicc; the
-# project uses MPICH, so they are set back afterwards.
-bash scripts/setup.sh
-packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev gnuplot-nox)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  mpirun_before=$(readlink /etc/alternatives/mpirun 2>/dev/null || true)
-  mpi_before=$(readlink /etc/alternatives/mpi 2>/dev/null || true)
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-  if [ -n "$mpirun_before" ] && [ "$(readlink /etc/alternatives/mpirun)" != "$mpirun_before" ]; then
-    $sudo update-alternatives --set mpirun "$mpirun_before"
-  fi
-  if [ -n "$mpi_before" ] && [ "$(readlink /etc/alternatives/mpi)" != "$mpi_before" ]; then
-    $sudo update-alternatives --set mpi "$mpi_before"
-  fi
-fi
+# The build's packages, then the benchmark's own.
+bash bench/setup.sh
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGAUSS_BENCH=ON >/dev/null
 cmake --build build-bench -j "$cores" --target solve_bench parallel_solve_bench >/dev/null
