@@ -171,4 +171,5 @@ fi
 
 echo
 cat "$data/run.txt"
-awk -v slots="$slots" -f bench/network_model.awk "$data"/serial.txt "$data"/hosts*-each.txt "$data"/hosts*-breakdown.txt
+awk -f bench/network_model.awk "$data"/serial.txt "$data"/hosts*-each.txt "$data"/hosts*-column.txt \
+  "$data"/hosts*-breakdown.txt
