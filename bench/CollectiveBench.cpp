@@ -5,11 +5,13 @@
 // the nonblocking ones (started, then waited for), best of a few rounds;
 // rank 0 prints microseconds per column. For choosing a transport:
 //   mpiexec.mpich -n P build/bench/collective_bench [Size [Columns [Rounds [each]]]]
-// With "each", every collective alone instead, in its nonblocking form, at a
-// few message sizes up to Size + 1 doubles, one line per size
-// ("each COLLECTIVE BYTES MICROSECONDS"), for fitting latency and per-byte
-// cost: MPI_Iallreduce MAXLOC of 1 to Size / 12 MPI_DOUBLE_INT, MPI_Ibcast of
-// one int and of 1 to Size + 1 doubles, the root moving as in the solve.
+// With "each", for fitting latency and per-byte cost, one line per case
+// ("each CASE BYTES MICROSECONDS"), nonblocking forms: MPI_Iallreduce MAXLOC
+// of 1 to Size / 12 MPI_DOUBLE_INT, back to back; MPI_Ibcast of one int, one
+// double and Size + 1 doubles back to back, the root moving from call to call
+// (successive broadcasts overlap, as back substitution's may); and the
+// column's sequence with rows of 1 to Size + 1 doubles (its broadcasts wait
+// for the reduction, as in the elimination).
 #include <mpi.h>
 
 #include <algorithm>
@@ -76,25 +78,31 @@ static double TimeOneCollective(bool Reduce, MPI_Datatype Type, int Length, int 
 }
 
 static void TimeEachCollective(int Size, int Calls, int Rounds, int Rank, int Count) {
+  enum Kind { REDUCE, BROADCAST, COLUMN };
   struct Case {
     const char* pName;
-    bool Reduce;
+    Kind What;
     MPI_Datatype Type;
     int Length;
   };
   const int PairBytes = 12;  // MPI_DOUBLE_INT's data
-  std::vector<Case> Cases = {{"allreduce_maxloc", true, MPI_DOUBLE_INT, 1},
-                             {"allreduce_maxloc", true, MPI_DOUBLE_INT, std::max(1, Size / 4 / PairBytes)},
-                             {"allreduce_maxloc", true, MPI_DOUBLE_INT, std::max(1, Size / PairBytes)},
-                             {"bcast", false, MPI_INT, 1},
-                             {"bcast", false, MPI_DOUBLE, 1},
-                             {"bcast", false, MPI_DOUBLE, std::max(1, Size / 8)},
-                             {"bcast", false, MPI_DOUBLE, std::max(1, Size / 2)},
-                             {"bcast", false, MPI_DOUBLE, Size + 1}};
+  std::vector<Case> Cases = {{"allreduce_maxloc", REDUCE, MPI_DOUBLE_INT, 1},
+                             {"allreduce_maxloc", REDUCE, MPI_DOUBLE_INT, std::max(1, Size / 4 / PairBytes)},
+                             {"allreduce_maxloc", REDUCE, MPI_DOUBLE_INT, std::max(1, Size / PairBytes)},
+                             {"bcast", BROADCAST, MPI_INT, 1},
+                             {"bcast", BROADCAST, MPI_DOUBLE, 1},
+                             {"bcast", BROADCAST, MPI_DOUBLE, Size + 1},
+                             {"column", COLUMN, MPI_DOUBLE, 1},
+                             {"column", COLUMN, MPI_DOUBLE, std::max(1, Size / 8)},
+                             {"column", COLUMN, MPI_DOUBLE, std::max(1, Size / 2)},
+                             {"column", COLUMN, MPI_DOUBLE, Size + 1}};
   for (const Case& One : Cases) {
+    std::vector<double> Row(One.What == COLUMN ? One.Length : 0, 1.0);
     double Best = 1e300;
     for (int Round = 0; Round < Rounds; Round++)
-      Best = std::min(Best, TimeOneCollective(One.Reduce, One.Type, One.Length, Calls, Rank, Count));
+      Best = std::min(Best, One.What == COLUMN ? TimeColumns(true, Row, Calls, Rank, Count)
+                                               : TimeOneCollective(One.What == REDUCE, One.Type, One.Length, Calls,
+                                                                   Rank, Count));
     int TypeSize;
     MPI_Type_size(One.Type, &TypeSize);
     if (Rank == 0) printf("each %s %d %.2f\n", One.pName, One.Length * TypeSize, Best * 1e6);

@@ -3,10 +3,10 @@
 # namespaces), each with a VDE switch whose tap is the host's network, joined
 # to a hub switch through a link that delays every frame by the same time in
 # each direction (bench/LinkDelay.cpp). On them, with Open MPI's TCP
-# transport as the several-hosts test runs it, at each delay: every
-# collective of the solve alone at a few sizes (collective_bench ... each),
-# one column's collectives, and stripegauss's breakdown
-# (parallel_solve_bench --breakdown 1); singlegauss alone beside them. Then
+# transport as the several-hosts test runs it, at each delay: the solve's
+# collectives at a few sizes (collective_bench ... each) and stripegauss's
+# breakdown (parallel_solve_bench --breakdown 1); singlegauss alone beside
+# them. Then
 # the cost model of bench/network_model.awk fitted to those runs. Prints
 # Markdown; needs root; builds in build-bench-openmpi/; the raw output goes to
 # build-bench-openmpi/bench/network-data/. Everything made (namespaces,
@@ -159,7 +159,6 @@ if [ "${NETWORK_BENCH_REPORT_ONLY:-0}" != 1 ]; then
       echo
       echo "== $count hosts x $slots processes, links delayed $delay ms each way"
       run_on_hosts "$count" "$data/$tag-each.txt" $build/bench/collective_bench "$largest_order" "$calls" 2 each
-      run_on_hosts "$count" "$data/$tag-column.txt" $build/bench/collective_bench "$largest_order" "$calls" 2
       run_on_hosts "$count" "$data/$tag-breakdown.txt" $build/bench/parallel_solve_bench --breakdown 1 \
         --orders "$(echo $orders | tr ' ' ,)" --trials "$trials"
     done
@@ -171,5 +170,4 @@ fi
 
 echo
 cat "$data/run.txt"
-awk -f bench/network_model.awk "$data"/serial.txt "$data"/hosts*-each.txt "$data"/hosts*-column.txt \
-  "$data"/hosts*-breakdown.txt
+awk -f bench/network_model.awk "$data"/serial.txt "$data"/hosts*-each.txt "$data"/hosts*-breakdown.txt

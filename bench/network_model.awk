@@ -2,16 +2,14 @@
 # runs (its files in network-data/: serial.txt, hostsH-delayD-each.txt,
 # hostsH-delayD-breakdown.txt), as Markdown:
 #   - each collective's latency alpha and cost per byte beta at each host
-#     count and delay: the line through its times at the smallest message and
-#     at the largest (the pivot row of the largest order), the two sizes that
-#     the solve sends (the times between show that the cost is not linear);
+#     count and delay: the line through its times at the smallest size and
+#     the largest (the pivot row of the largest order), the two that the
+#     solve sends; the times between show how far the cost is from a line;
 #   - the model's solve time against the measured one: the compute on the
 #     slowest rank (its own parts in the breakdown at the smallest delay)
-#     plus, per column, one MPI_Iallreduce of 12 bytes and MPI_Ibcast of 4
-#     and of 8 (Size + 1) bytes, and per step of back substitution one
-#     MPI_Bcast of 8 bytes, each alpha + bytes x beta; the two broadcasts of a
-#     column are in flight together (same root, waited for together), so the
-#     int's counts only where it is the longer;
+#     plus per column the column's collectives (one MPI_Iallreduce of 12
+#     bytes, then MPI_Ibcast of 4 and of 8 (Size + 1) bytes, in flight
+#     together) and per step of back substitution one broadcast of 8 bytes;
 #   - speed-up over singlegauss on a cluster: the compute as measured here
 #     scaled by N^3 / P, the collectives as trees of ceil(log2 P) steps of a
 #     link of latency alpha and bandwidth 1 / beta, the scatter and gather
@@ -34,12 +32,9 @@ function log2_steps(p,   steps) {
 function fitted(tag, collective, bytes) {
   return (alpha[tag, collective] + beta[tag, collective] * bytes) * 1e-6
 }
-# One column's collectives at the namespace hosts, in s.
-function column_seconds(tag, order,   row, index_bcast) {
-  row = fitted(tag, "bcast", 8 * (order + 1))
-  index_bcast = fitted(tag, "bcast", 4)
-  return fitted(tag, "allreduce_maxloc", 12) + (row > index_bcast ? row : index_bcast)
-}
+# One column's collectives at the namespace hosts, in s: the reduction, then
+# the index's and the row's broadcasts, in flight together.
+function column_seconds(tag, order) { return fitted(tag, "column", 8 * (order + 1)) }
 # Broadcast of bytes on p processes over a link of latency a (s) and cost per
 # byte b (s): the better of a binomial tree and a scatter then ring allgather.
 function cluster_bcast(bytes, p, a, b,   binomial, halves) {
@@ -50,7 +45,9 @@ function cluster_bcast(bytes, p, a, b,   binomial, halves) {
 # stripegauss's time on the cluster: compute, collectives, scatter and gather.
 function cluster_time(n, p, a, b,   compute, column, back, move) {
   compute = compute_factor * serial_seconds(n) / p
-  column = log2_steps(p) * (a + 12 * b) + cluster_bcast(8 * (n + 1), p, a, b)
+  # The reduction as a reduce then a broadcast, each a tree (Open MPI's
+  # MPI_Iallreduce; 2 to 3 link crossings per reduction at 2 hosts here).
+  column = 2 * log2_steps(p) * (a + 12 * b) + cluster_bcast(8 * (n + 1), p, a, b)
   back = cluster_bcast(8, p, a, b)
   move = (p - 1) * a + 8 * (n * n + n) * (p - 1) / p * b
   return compute + n * (column + back) + move
@@ -65,13 +62,7 @@ FILENAME ~ /-each\.txt$/ && $1 == "each" {
   key = tag SUBSEP $2
   if (!(key in least) || $3 < least[key]) { least[key] = $3; least_time[key] = $4 }
   if (!(key in most) || $3 > most[key]) { most[key] = $3; most_time[key] = $4 }
-  next
-}
-
-FILENAME ~ /-column\.txt$/ && / us per column / {
-  split($0, f, "blocking, ")
-  column_measured[tag_of(FILENAME)] = f[2] + 0
-  column_order[tag_of(FILENAME)] = $4 + 0
+  if ($2 == "column") { middle[tag, $3] = $4; middle_bytes[tag] = middle_bytes[tag] " " $3 }
   next
 }
 
@@ -134,30 +125,39 @@ END {
       if (order_list[j] < order_list[i]) { swap = order_list[i]; order_list[i] = order_list[j]; order_list[j] = swap }
 
   print ""
-  print "#### Each collective alone: alpha + bytes x beta"
+  print "#### The collectives: alpha + bytes x beta"
   print ""
-  print "alpha: the time of the smallest message (12 bytes, 4 bytes); beta: the slope from there to the"
-  print "largest (3996 bytes, 8 (N + 1) bytes). One column: the reduction and the row's broadcast of order N"
-  print "as these lines give them, and the column's three collectives as collective_bench times them in turn."
+  print "Each line goes through the times at the smallest and the largest size of its case (microseconds per"
+  print "call, best of 2 rounds of the calls, the slowest process's time). Reduction: MPI_Iallreduce MAXLOC,"
+  print "back to back, 12 to 3996 bytes (the solve sends 12). Column: the reduction, then the index's and the"
+  print "row's broadcasts, as the elimination makes them, rows of 8 to 8 (N + 1) bytes; its broadcast part is"
+  print "the column less the reduction. Back substitution: MPI_Ibcast of 8 bytes back to back, the root moving"
+  print "from call to call. The last two columns: the column line at the middle sizes against the times there."
   print ""
-  print "| Hosts | P | Link delay (ms, each way) | Allreduce alpha (µs) | Allreduce beta (ns/B) | Bcast alpha (µs) | Bcast beta (ns/B) | N | One column, fitted (µs) | One column, measured (µs) |"
+  print "| Hosts | P | Link delay (ms, each way) | Reduction alpha (µs) | Reduction beta (ns/B) | Column's broadcasts alpha (µs) | Column beta (ns/B) | Back substitution's broadcast (µs) | Column, middle sizes: line (µs) | measured (µs) |"
   print "|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|"
   for (i = 1; i <= count; i++) {
     tag = ordered[i]
-    order = column_order[tag]
-    per_column = column_seconds(tag, order)
-    printf "| %d | %d | %s | %.1f | %.2f | %.1f | %.2f | %d | %.0f | %.0f |\n", hosts_of(tag), procs_of[tag],
-      delay_of(tag), alpha[tag, "allreduce_maxloc"], beta[tag, "allreduce_maxloc"] * 1e3, alpha[tag, "bcast"],
-      beta[tag, "bcast"] * 1e3, order, per_column * 1e6, column_measured[tag]
+    sizes = split(middle_bytes[tag], size_list, " ")
+    lines = ""; times = ""
+    for (k = 1; k <= sizes; k++) {
+      bytes = size_list[k] + 0
+      if (bytes == least[tag, "column"] || bytes == most[tag, "column"]) continue
+      lines = lines (lines == "" ? "" : ", ") sprintf("%.0f", fitted(tag, "column", bytes) * 1e6)
+      times = times (times == "" ? "" : ", ") sprintf("%.0f", middle[tag, bytes])
+    }
+    printf "| %d | %d | %s | %.1f | %.2f | %.1f | %.2f | %.1f | %s | %s |\n", hosts_of(tag), procs_of[tag],
+      delay_of(tag), alpha[tag, "allreduce_maxloc"], beta[tag, "allreduce_maxloc"] * 1e3,
+      alpha[tag, "column"] - fitted(tag, "allreduce_maxloc", 12) * 1e6, beta[tag, "column"] * 1e3,
+      fitted(tag, "bcast", 8) * 1e6, lines, times
   }
 
-  print ""
   print "#### The model against the runs"
   print ""
   print "Seconds from the end of the scatter to the start of the gather (the breakdown's best trial less its"
   print "scatter and gather). Compute: the slowest rank's own parts at the smallest delay of that host count;"
-  print "collectives: Size x (reduction + row's broadcast) + Size x (back substitution's broadcast), from the"
-  print "lines of that host count and delay."
+  print "collectives: Size x (one column) + Size x (back substitution's broadcast), from the lines of that"
+  print "host count and delay."
   print ""
   print "| Hosts | P | Link delay (ms) | System | N | Compute (s) | Collectives, model (s) | Predicted (s) | Measured (s) | Measured / predicted | singlegauss alone (s) | Speed-up, measured |"
   print "|--:|--:|--:|---|--:|--:|--:|--:|--:|--:|--:|--:|"
@@ -200,8 +200,10 @@ END {
     serial_order
   printf "%.2f x that / P (the slowest rank's parts x P over singlegauss's time, %d hosts, %d processes, order %d).\n",
     compute_factor, hosts_of(largest), procs_of[largest], serial_order
-  print "Every step of a collective crosses the network (one process per node); broadcasts as the better of a"
-  print "binomial tree and a scatter then allgather; the scatter and gather through the root's link."
+  print "Every step of a collective crosses the network (one process per node): the reduction a tree reduce then"
+  print "a tree broadcast, 2 ceil(log2 P) steps of alpha + 12 beta; each broadcast the better of a binomial tree,"
+  print "ceil(log2 P) (alpha + m beta), and a scatter then ring allgather, (ceil(log2 P) + P - 1) alpha +"
+  print "2 m beta (P - 1) / P; the scatter and gather through the root's link, 8 N (N + 1) beta (P - 1) / P."
   split("16 32 64 128 256", process_counts, " ")
   split("8000 16000 32000 46340", cluster_orders, " ")
   split("10 GbE|InfiniBand", network_names, "|")
