@@ -152,6 +152,27 @@ END {
       fitted(tag, "bcast", 8) * 1e6, lines, times
   }
 
+  print ""
+  print "What a delay adds, in link crossings (one crossing: host to hub to host, 2 x the delay one way):"
+  print "the time that the delay added to the reduction and to the whole column (at 8 bytes of row) over"
+  print "2 x the delay, against the trees of the cluster model below, with H hosts in place of P:"
+  print "2 ceil(log2 H) for the reduction (a reduce, then a broadcast), 3 ceil(log2 H) for the column."
+  print ""
+  print "| Hosts | Link delay (ms) | Reduction: crossings | model | Column: crossings | model |"
+  print "|--:|--:|--:|--:|--:|--:|"
+  for (i = 1; i <= count; i++) {
+    tag = ordered[i]
+    base = ordered[i]
+    for (j = 1; j <= count; j++)
+      if (hosts_of(ordered[j]) == hosts_of(tag) && delay_of(ordered[j]) + 0 < delay_of(base) + 0) base = ordered[j]
+    if (base == tag) continue
+    crossing = 2 * (delay_of(tag) - delay_of(base)) * 1e3
+    printf "| %d | %s | %.1f | %d | %.1f | %d |\n", hosts_of(tag), delay_of(tag),
+      (least_time[tag, "allreduce_maxloc"] - least_time[base, "allreduce_maxloc"]) / crossing,
+      2 * log2_steps(hosts_of(tag)), (least_time[tag, "column"] - least_time[base, "column"]) / crossing,
+      3 * log2_steps(hosts_of(tag))
+  }
+  print ""
   print "#### The model against the runs"
   print ""
   print "Seconds from the end of the scatter to the start of the gather (the breakdown's best trial less its"
@@ -206,10 +227,10 @@ END {
   print "2 m beta (P - 1) / P; the scatter and gather through the root's link, 8 N (N + 1) beta (P - 1) / P."
   split("16 32 64 128 256", process_counts, " ")
   split("8000 16000 32000 46340", cluster_orders, " ")
-  split("10 GbE|InfiniBand", network_names, "|")
-  split("30e-6 2e-6", latencies, " ")
-  split("1.1e9 10e9", bandwidths, " ")
-  for (net = 1; net <= 2; net++) {
+  split("10 GbE, TCP|10 GbE, TCP|InfiniBand-like", network_names, "|")
+  split("20e-6 50e-6 2e-6", latencies, " ")
+  split("1.1e9 1.1e9 10e9", bandwidths, " ")
+  for (net = 1; net <= 3; net++) {
     a = latencies[net] + 0
     b = 1 / bandwidths[net]
     printf "\n%s (alpha %.0f µs, %.1f GB/s): speed-up (efficiency = speed-up / P)\n\n", network_names[net], a * 1e6,
@@ -234,15 +255,16 @@ END {
       }
       print line sprintf(" %.1f at %d |", best_speedup, best_p)
     }
-    printf "\nSmallest order at which P processes keep half their worth (efficiency >= 0.5), and at which\n"
-    printf "doubling from P / 2 to P still gains 10%% or more:\n\n"
-    print "| P | efficiency >= 0.5 from N | doubling gains >= 10% from N |"
+    printf "\nSmallest order from which the network takes at most half of the time (collectives, scatter and\n"
+    printf "gather no longer than the compute; the speed-up is then at least half the compute's P / %.2f), and\n", compute_factor
+    printf "from which doubling the processes from P / 2 to P still gains 10%% or more:\n\n"
+    print "| P | network <= half from N | doubling gains >= 10% from N |"
     print "|--:|--:|--:|"
     for (k = 1; k <= 5; k++) {
       p = process_counts[k] + 0
       half = "-"; gain = "-"
       for (nn = 500; nn <= 46340; nn += 500) {
-        if (half == "-" && serial_seconds(nn) / cluster_time(nn, p, a, b) >= 0.5 * p) half = nn
+        if (half == "-" && cluster_time(nn, p, a, b) <= 2 * compute_factor * serial_seconds(nn) / p) half = nn
         if (gain == "-" && cluster_time(nn, p / 2, a, b) >= 1.1 * cluster_time(nn, p, a, b)) gain = nn
       }
       if (half == "-") half = "> 46340"
