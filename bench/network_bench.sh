@@ -22,6 +22,8 @@
 #   NETWORK_BENCH_ORDERS   orders of the solves                          (2000 4000)
 #   NETWORK_BENCH_TRIALS   stripegauss trials per system (best kept)     (2)
 #   NETWORK_BENCH_CALLS    calls per timing of one collective            (300)
+#   NETWORK_BENCH_SERIAL_SECONDS  singlegauss's seconds at the largest order, dense system, on a
+#                          quiet machine, for the cluster model (default: this run's, as loaded)
 #   NETWORK_BENCH_REPORT_ONLY  1: no runs, the report again from the data of the last run
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -170,4 +172,4 @@ fi
 
 echo
 cat "$data/run.txt"
-awk -f bench/network_model.awk "$data"/serial.txt "$data"/hosts*-each.txt "$data"/hosts*-breakdown.txt
+awk -v quiet_serial="${NETWORK_BENCH_SERIAL_SECONDS:-}" -f bench/network_model.awk "$data"/serial.txt "$data"/hosts*-each.txt "$data"/hosts*-breakdown.txt

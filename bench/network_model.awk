@@ -14,7 +14,9 @@
 #     scaled by N^3 / P, the collectives as trees of ceil(log2 P) steps of a
 #     link of latency alpha and bandwidth 1 / beta, the scatter and gather
 #     through the root's link.
-# Run by bench/network_bench.sh: awk -f bench/network_model.awk FILES
+# Run by bench/network_bench.sh: awk [-v quiet_serial=SECONDS] -f bench/network_model.awk FILES
+# quiet_serial: singlegauss's time at the largest order on a quiet machine,
+# for the cluster, in place of this run's.
 
 function tag_of(file,   parts) {
   sub(/.*\//, "", file)
@@ -36,10 +38,11 @@ function fitted(tag, collective, bytes) {
 # the index's and the row's broadcasts, in flight together.
 function column_seconds(tag, order) { return fitted(tag, "column", 8 * (order + 1)) }
 # Broadcast of bytes on p processes over a link of latency a (s) and cost per
-# byte b (s): the better of a binomial tree and a scatter then ring allgather.
+# byte b (s): the better of a binomial tree and a scatter then an allgather by
+# recursive doubling (MPICH's choice for long messages on 2^k processes).
 function cluster_bcast(bytes, p, a, b,   binomial, halves) {
   binomial = log2_steps(p) * (a + bytes * b)
-  halves = (log2_steps(p) + p - 1) * a + 2 * (p - 1) / p * bytes * b
+  halves = 2 * log2_steps(p) * a + 2 * (p - 1) / p * bytes * b
   return binomial < halves ? binomial : halves
 }
 # stripegauss's time on the cluster: compute, collectives, scatter and gather.
@@ -125,7 +128,7 @@ END {
       if (order_list[j] < order_list[i]) { swap = order_list[i]; order_list[i] = order_list[j]; order_list[j] = swap }
 
   print ""
-  print "#### The collectives: alpha + bytes x beta"
+  print "### The collectives: alpha + bytes x beta"
   print ""
   print "Each line goes through the times at the smallest and the largest size of its case (microseconds per"
   print "call, best of 2 rounds of the calls, the slowest process's time). Reduction: MPI_Iallreduce MAXLOC,"
@@ -173,7 +176,7 @@ END {
       3 * log2_steps(hosts_of(tag))
   }
   print ""
-  print "#### The model against the runs"
+  print "### The model against the runs"
   print ""
   print "Seconds from the end of the scatter to the start of the gather (the breakdown's best trial less its"
   print "scatter and gather). Compute: the slowest rank's own parts at the smallest delay of that host count;"
@@ -215,16 +218,21 @@ END {
   serial_order = order_list[order_count]
   serial_time = single["dense", serial_order]
   compute_factor = local_most[largest SUBSEP "dense" SUBSEP serial_order] * procs_of[largest] / serial_time
+  serial_source = "measured in this run"
+  if (quiet_serial != "") {
+    serial_time = quiet_serial + 0
+    serial_source = "given: NETWORK_BENCH_SERIAL_SECONDS"
+  }
   print ""
-  printf "#### Speed-up over singlegauss on a cluster, modelled\n\n"
-  printf "singlegauss: %.3f s at order %d (dense system, measured), scaled by N^3; stripegauss's compute:\n", serial_time,
-    serial_order
+  printf "### Speed-up over singlegauss on a cluster, modelled\n\n"
+  printf "singlegauss: %.3f s at order %d (dense system, %s), scaled by N^3; stripegauss's compute:\n", serial_time,
+    serial_order, serial_source
   printf "%.2f x that / P (the slowest rank's parts x P over singlegauss's time, %d hosts, %d processes, order %d).\n",
     compute_factor, hosts_of(largest), procs_of[largest], serial_order
   print "Every step of a collective crosses the network (one process per node): the reduction a tree reduce then"
   print "a tree broadcast, 2 ceil(log2 P) steps of alpha + 12 beta; each broadcast the better of a binomial tree,"
-  print "ceil(log2 P) (alpha + m beta), and a scatter then ring allgather, (ceil(log2 P) + P - 1) alpha +"
-  print "2 m beta (P - 1) / P; the scatter and gather through the root's link, 8 N (N + 1) beta (P - 1) / P."
+  print "ceil(log2 P) (alpha + m beta), and a scatter then an allgather by recursive doubling, 2 ceil(log2 P) alpha"
+  print "+ 2 m beta (P - 1) / P; the scatter and gather through the root's link, 8 N (N + 1) beta (P - 1) / P."
   split("16 32 64 128 256", process_counts, " ")
   split("8000 16000 32000 46340", cluster_orders, " ")
   split("10 GbE, TCP|10 GbE, TCP|InfiniBand-like", network_names, "|")
