@@ -48,19 +48,26 @@ if [ "${NETWORK_BENCH_REPORT_ONLY:-0}" != 1 ]; then
   work=$(mktemp -d /tmp/gauss-network-XXXXXX)
   prefix=gnet$$
   namespaces=()
-  # Every process started here, by pid; the switches write theirs to files.
-  started=()
+  # The links' pids; the switches write theirs to files in $work.
   link_pids=()
-  tear_down() {
+  # Whatever runs in the hosts, the links, the switches and the hosts
+  # themselves; quiet about what is already gone.
+  remove_hosts() {
     local pid_file name pid
-    for pid in "${link_pids[@]}" "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid_file in "$work"/*.pid; do
-      [ -e "$pid_file" ] && kill "$(cat "$pid_file")" 2>/dev/null || true
-    done
+    for pid in "${link_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    link_pids=()
     for name in "${namespaces[@]}"; do
       for pid in $(ip netns pids "$name" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
       ip netns delete "$name" 2>/dev/null || true
     done
+    namespaces=()
+    for pid_file in "$work"/*.pid; do
+      if [ -e "$pid_file" ]; then kill "$(cat "$pid_file")" 2>/dev/null || true; fi
+    done
+    rm -rf "${work:?}"/*
+  }
+  tear_down() {
+    remove_hosts
     rm -rf "$work"
   }
   trap tear_down EXIT
@@ -97,19 +104,6 @@ if [ "${NETWORK_BENCH_REPORT_ONLY:-0}" != 1 ]; then
     done
     printf 'esac\necho "no host $host" >&2\nexit 1\n' >>"$work/enter-host"
     chmod 755 "$work/enter-host"
-  }
-
-  remove_hosts() {
-    local name pid
-    for pid in "${link_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    link_pids=()
-    for name in "${namespaces[@]}"; do
-      for pid in $(ip netns pids "$name"); do kill -9 "$pid" 2>/dev/null || true; done
-      ip netns delete "$name"
-    done
-    namespaces=()
-    for pid_file in "$work"/*.pid; do kill "$(cat "$pid_file")" 2>/dev/null || true; rm -f "$pid_file"; done
-    rm -rf "${work:?}"/*
   }
 
   set_links() {
