@@ -4,12 +4,20 @@
 // doubles; the winner changes from column to column. The blocking forms and
 // the nonblocking ones (started, then waited for), best of a few rounds;
 // rank 0 prints microseconds per column. For choosing a transport:
-//   mpiexec.mpich -n P build/bench/collective_bench [Size [Columns [Rounds]]]
+//   mpiexec.mpich -n P build/bench/collective_bench [Size [Columns [Rounds [each]]]]
+// With "each", for fitting latency and per-byte cost, one line per case
+// ("each CASE BYTES MICROSECONDS"), nonblocking forms: MPI_Iallreduce MAXLOC
+// of 1 to Size / 12 MPI_DOUBLE_INT, back to back; MPI_Ibcast of one int, one
+// double and Size + 1 doubles back to back, the root moving from call to call
+// (successive broadcasts overlap, as back substitution's may); and the
+// column's sequence with rows of 1 to Size + 1 doubles (its broadcasts wait
+// for the reduction, as in the elimination).
 #include <mpi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ParallelEliminate.h"
@@ -40,6 +48,67 @@ static double TimeColumns(bool Nonblocking, std::vector<double>& Row, int Column
   return Seconds;
 }
 
+// Seconds per call of one nonblocking collective on Length elements of Type,
+// Calls calls, the slowest process's time: a reduction MAXLOC when Reduce,
+// else a broadcast from rank (call % Count).
+static double TimeOneCollective(bool Reduce, MPI_Datatype Type, int Length, int Calls, int Rank, int Count) {
+  // MPI_DOUBLE_INT's extent is padded as PivotCandidate is.
+  MPI_Aint LowerBound, Extent;
+  MPI_Type_get_extent(Type, &LowerBound, &Extent);
+  std::vector<char> In(static_cast<size_t>(Extent) * Length), Out(In.size());
+  if (Reduce) {
+    for (int i = 0; i < Length; i++) {
+      PivotCandidate Own = {static_cast<double>((i + Rank) % Count), Rank};
+      memcpy(&In[static_cast<size_t>(i) * Extent], &Own, sizeof Own);
+    }
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+  const double Start = MPI_Wtime();
+  for (int k = 0; k < Calls; k++) {
+    MPI_Request Request;
+    if (Reduce)
+      MPI_Iallreduce(In.data(), Out.data(), Length, Type, MPI_MAXLOC, MPI_COMM_WORLD, &Request);
+    else
+      MPI_Ibcast(In.data(), Length, Type, k % Count, MPI_COMM_WORLD, &Request);
+    MPI_Wait(&Request, MPI_STATUS_IGNORE);
+  }
+  double Seconds = (MPI_Wtime() - Start) / Calls;
+  MPI_Allreduce(MPI_IN_PLACE, &Seconds, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+  return Seconds;
+}
+
+static void TimeEachCollective(int Size, int Calls, int Rounds, int Rank, int Count) {
+  enum Kind { REDUCE, BROADCAST, COLUMN };
+  struct Case {
+    const char* pName;
+    Kind What;
+    MPI_Datatype Type;
+    int Length;
+  };
+  const int PairBytes = 12;  // MPI_DOUBLE_INT's data
+  std::vector<Case> Cases = {{"allreduce_maxloc", REDUCE, MPI_DOUBLE_INT, 1},
+                             {"allreduce_maxloc", REDUCE, MPI_DOUBLE_INT, std::max(1, Size / 4 / PairBytes)},
+                             {"allreduce_maxloc", REDUCE, MPI_DOUBLE_INT, std::max(1, Size / PairBytes)},
+                             {"bcast", BROADCAST, MPI_INT, 1},
+                             {"bcast", BROADCAST, MPI_DOUBLE, 1},
+                             {"bcast", BROADCAST, MPI_DOUBLE, Size + 1},
+                             {"column", COLUMN, MPI_DOUBLE, 1},
+                             {"column", COLUMN, MPI_DOUBLE, std::max(1, Size / 8)},
+                             {"column", COLUMN, MPI_DOUBLE, std::max(1, Size / 2)},
+                             {"column", COLUMN, MPI_DOUBLE, Size + 1}};
+  for (const Case& One : Cases) {
+    std::vector<double> Row(One.What == COLUMN ? One.Length : 0, 1.0);
+    double Best = 1e300;
+    for (int Round = 0; Round < Rounds; Round++)
+      Best = std::min(Best, One.What == COLUMN ? TimeColumns(true, Row, Calls, Rank, Count)
+                                               : TimeOneCollective(One.What == REDUCE, One.Type, One.Length, Calls,
+                                                                   Rank, Count));
+    int TypeSize;
+    MPI_Type_size(One.Type, &TypeSize);
+    if (Rank == 0) printf("each %s %d %.2f\n", One.pName, One.Length * TypeSize, Best * 1e6);
+  }
+}
+
 int main(int ArgCount, char** pArgs) {
   MPI_Init(&ArgCount, &pArgs);
   int Rank, Count;
@@ -48,6 +117,11 @@ int main(int ArgCount, char** pArgs) {
   const int Size = ArgCount > 1 ? atoi(pArgs[1]) : 8000;
   const int Columns = ArgCount > 2 ? atoi(pArgs[2]) : 2000;
   const int Rounds = ArgCount > 3 ? atoi(pArgs[3]) : 3;
+  if (ArgCount > 4 && strcmp(pArgs[4], "each") == 0) {
+    TimeEachCollective(Size, Columns, Rounds, Rank, Count);
+    MPI_Finalize();
+    return 0;
+  }
   std::vector<double> Row(Size + 1, 1.0);
   double pBest[2] = {1e300, 1e300};
   for (int Round = 0; Round < Rounds; Round++)

@@ -1,9 +1,11 @@
 # shellcheck shell=bash
 # What the bench scripts share; each sources it from the top of the tree.
 
-# The solve benchmarks' packages beyond the build's own: OpenBLAS, LAPACKE and
-# ScaLAPACK for MPICH as references, gnuplot for the plot.
-bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev gnuplot-nox)
+# The benchmarks' packages beyond the build's own: OpenBLAS, LAPACKE and
+# ScaLAPACK for both MPIs as references, gnuplot for the plot, vde2 and
+# libvdeplug for the delayed links of bench/network_bench.sh.
+bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev libscalapack-openmpi-dev gnuplot-nox vde2
+  libvdeplug-dev)
 
 # Installs what the solve benchmarks need, builds TARGET... in build-bench/
 # (Release, -DGAUSS_BENCH=ON) and sets mpiexec to the launcher it found.
