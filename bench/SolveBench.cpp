@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform.h"
 #include "Seconds.h"
 #include "SerialSolve.h"
 #include "SolveBenchCommon.h"
@@ -52,7 +53,8 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool
   double* pMatrix = new double[Count];
   double* pVector = new double[Size];
   double* pColumnMajor = new double[Count];
-  double* pWork = new double[Count];
+  // The solves work in memory allocated as the programs allocate their matrix.
+  double* pWork = AllocateRows(Count);
   double* pRhs = new double[Size];
   double* pResult = new double[Size];
   lapack_int* pPivots = new lapack_int[Size];
@@ -95,7 +97,7 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool
   delete[] pMatrix;
   delete[] pVector;
   delete[] pColumnMajor;
-  delete[] pWork;
+  ReleaseRows(pWork);
   delete[] pRhs;
   delete[] pResult;
   delete[] pPivots;

@@ -10,6 +10,7 @@
 #include "MemoryLimit.h"
 #include "OrderInput.h"
 #include "ParallelEliminate.h"
+#include "Platform.h"
 #include "Stripes.h"
 #include "TestSystem.h"
 
@@ -81,7 +82,7 @@ void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, doub
 static void AllocateProcArrays(double** pMatrix, double** pVector, double** pResult, double** pProcRows,
                                double** pProcVector, double** pProcResult, int Size, int RowNum) {
   // The order is at most kMaxOrder, so every element count fits in an int.
-  *pProcRows = new (std::nothrow) double[RowNum * Size];
+  *pProcRows = AllocateRows(static_cast<long long>(RowNum) * Size);
   *pProcVector = new (std::nothrow) double[RowNum];
   *pProcResult = new (std::nothrow) double[RowNum];
   pRowOfIter = new (std::nothrow) int[Size];
@@ -124,7 +125,7 @@ void ReleaseParallelRun(double* pMatrix, double* pVector, double* pResult, doubl
   delete[] pMatrix;
   delete[] pVector;
   delete[] pResult;
-  delete[] pProcRows;
+  ReleaseRows(pProcRows);
   delete[] pProcVector;
   delete[] pProcResult;
   delete[] pRowOfIter;

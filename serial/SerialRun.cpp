@@ -7,6 +7,7 @@
 #include "ErrorMessages.h"
 #include "MemoryLimit.h"
 #include "OrderInput.h"
+#include "Platform.h"
 #include "TestSystem.h"
 
 double SerialRunBytes(int Size) {
@@ -28,7 +29,7 @@ void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* S
     return;
   }
   // The order is at most kMaxOrder, so the element count fits in an int.
-  *pMatrix = new (std::nothrow) double[*Size * *Size];
+  *pMatrix = AllocateRows(static_cast<long long>(*Size) * *Size);
   *pVector = new (std::nothrow) double[*Size];
   *pResult = new (std::nothrow) double[*Size];
   if (*pMatrix == nullptr || *pVector == nullptr || *pResult == nullptr) {
@@ -42,7 +43,7 @@ void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* S
 }
 
 void ReleaseSerialRun(double* pMatrix, double* pVector, double* pResult) {
-  delete[] pMatrix;
+  ReleaseRows(pMatrix);
   delete[] pVector;
   delete[] pResult;
 }

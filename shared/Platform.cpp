@@ -1,11 +1,14 @@
 #include "Platform.h"
 
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <new>
 
 unsigned int GetTickCount() {
   timespec Now;
@@ -14,6 +17,19 @@ unsigned int GetTickCount() {
       static_cast<unsigned long long>(Now.tv_sec) * 1000ull + static_cast<unsigned long long>(Now.tv_nsec) / 1000000ull;
   return static_cast<unsigned int>(Milliseconds);
 }
+
+// The size of a huge page on x86-64.
+constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
+
+double* AllocateRows(long long Count) {
+  const std::size_t Bytes = static_cast<std::size_t>(Count) * sizeof(double);
+  void* pRows = operator new[](Bytes, std::align_val_t(kHugePageBytes), std::nothrow);
+  // Only a hint: without huge pages the rows work as well, a little slower.
+  if (pRows != nullptr && Bytes >= kHugePageBytes) madvise(pRows, Bytes, MADV_HUGEPAGE);
+  return static_cast<double*>(pRows);
+}
+
+void ReleaseRows(double* pRows) { operator delete[](pRows, std::align_val_t(kHugePageBytes)); }
 
 bool IsTerminalInput() { return isatty(STDIN_FILENO) == 1; }
 

@@ -13,4 +13,11 @@ bool IsTerminalInput();
 // Otherwise: consumes one character of standard input, or returns at its end.
 void WaitForKey();
 
+// Count doubles for a matrix or a stripe, or nullptr when memory is short;
+// released by ReleaseRows. The elimination reads rows far apart in memory:
+// in the kernel's huge pages many more of them stay within the processor's
+// address translation caches.
+double* AllocateRows(long long Count);
+void ReleaseRows(double* pRows);
+
 #endif
