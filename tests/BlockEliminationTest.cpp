@@ -71,7 +71,7 @@ Outcome SolveWithSerialRoutines(const System& Given) {
 }
 
 // The engine as a stripe driver runs it: ProcCount contiguous stripes of the
-// one matrix (the first ones empty when Size < ProcCount), each an
+// one matrix (some of them empty when Size < ProcCount), each an
 // elimination of its own; the candidates are reduced to the largest
 // magnitude, the lowest stripe among equals; the owner completes its row and
 // copies it into a buffer, which every stripe takes in. Back substitution is
