@@ -6,9 +6,10 @@
 # solve's time / the slowest copy's time when the P run together) and
 # ScaLAPACK's pdgesv on the same processes. Builds in build-bench/ as
 # bench/solve_bench.sh does. The data of each order go to
-# build-bench/bench/breakdown-data/ORDER.tsv (a run replaces the files of its
-# own orders only, so the orders can be measured in separate runs); from all
-# of them the script writes the "## Scaling" section of bench/results.md and
+# build-bench/bench/breakdown-data/ORDER-pPROCS.tsv (a run replaces the files
+# of its own orders and process counts only, so these can be measured in
+# separate runs; singlegauss alone is then the best of the runs); from all of
+# them the script writes the "## Scaling" section of bench/results.md and
 # the plot bench/scaling.png.
 #
 #   bash bench/breakdown_bench.sh
@@ -33,7 +34,7 @@ orders=${BREAKDOWN_ORDERS:-8000}
 procs=${BREAKDOWN_PROCS:-2 4 8 15}
 trials=${BREAKDOWN_TRIALS:-3}
 pdgesv_procs=${BREAKDOWN_PDGESV_PROCS-4 8 15}
-nbs=${BREAKDOWN_NBS:-64 128}
+nbs=$(echo "${BREAKDOWN_NBS:-64 128}" | tr ' ' ',')
 launch=${BREAKDOWN_LAUNCH:--bind-to none}
 before=${BREAKDOWN_BEFORE:-}
 data=build-bench/bench/breakdown-data
@@ -79,11 +80,11 @@ with_load() {
 # The ceiling rounds of one order: in each round singlegauss alone, then P
 # copies at once for every P; the best of the rounds is kept.
 measure_ceilings() {
-  local order=$1 system round alone p slowest
+  local order=$1 system alone p slowest
   for system in test dense; do
     declare -A best_ceiling=()
     best_alone=1e300
-    for round in $(seq "$trials"); do
+    for _ in $(seq "$trials"); do
       alone=$(serial_solves "$order" "$system" 1)
       best_alone=$(awk -v a="$alone" -v b="$best_alone" 'BEGIN { print (a < b) ? a : b }')
       for p in $procs; do
@@ -111,7 +112,7 @@ break_down() {
   # shellcheck disable=SC2086
   "$mpiexec" -n "$p" $launch "$tree/bench/parallel_solve_bench" --breakdown 1 --orders "$order" \
     --trials "$trials" >"$scratch/breakdown"
-  { echo; echo "#### $label, $p processes"; cat "$scratch/breakdown"; } | tee -a "$data/$order-breakdown.md"
+  { echo; echo "#### $label, $p processes"; cat "$scratch/breakdown"; } | tee -a "${file%.tsv}-breakdown.md"
   awk -v label="$label" -v OFS='\t' '$1 ~ /^(test|dense)$/ && $2 == "system," {
       split($0, f, "best of [0-9]+, "); split(f[2], t, " "); split($0, b, "bound ")
       print "stripe", label, $4 + 0, $1, $5, t[1], b[2] }' "$scratch/breakdown" >>"$file"
@@ -122,21 +123,24 @@ beside_pdgesv() {
   local order=$1 p=$2
   # shellcheck disable=SC2086
   "$mpiexec" -n "$p" $launch build-bench/bench/parallel_solve_bench --orders "$order" --trials "$trials" \
-    --budget 1e9 --nbs "$(echo $nbs | tr ' ' ',')" | tee -a "$file" | awk -f bench/solve_table.awk
+    --budget 1e9 --nbs "$nbs" | tee -a "$file" | awk -f bench/solve_table.awk
 }
 
 if [ "${BREAKDOWN_REPORT_ONLY:-0}" != 1 ]; then
   build_solve_bench solve_bench parallel_solve_bench
   mkdir -p "$data"
   for order in $orders; do
-    file=$data/$order.tsv
-    : >"$file"
-    : >"$data/$order-breakdown.md"
-    printf 'fact\tstarted\t%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC')" >>"$file"
-    printf 'fact\tcommit\t%s\n' "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')" >>"$file"
-    printf 'fact\ttrials\t%s\n' "$trials" >>"$file"
-    printf 'fact\tnbs\t%s\n' "$(echo $nbs | tr ' ' ',')" >>"$file"
-    with_load "ceiling rounds, N $order, P $(echo $procs | tr ' ' ',')" measure_ceilings "$order"
+    file=$data/$order-p${procs// /-}.tsv
+    : >"${file%.tsv}-breakdown.md"
+    {
+      printf 'fact\tstarted\t%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+      printf 'fact\tcommit\t%s\n' "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')"
+      printf 'fact\ttrials\t%s\n' "$trials"
+      printf 'fact\tprocs\t%s\n' "$procs"
+      printf 'fact\tpdgesv_procs\t%s\n' "$pdgesv_procs"
+      printf 'fact\tnbs\t%s\n' "$nbs"
+    } >"$file"
+    with_load "ceiling rounds, N $order, P ${procs// /,}" measure_ceilings "$order"
     for p in $procs; do
       with_load "breakdown, N $order, P $p" break_down "$order" "$p" build-bench stripegauss
       [ -z "$before" ] || with_load "breakdown before, N $order, P $p" break_down "$order" "$p" "$before" before
@@ -152,8 +156,8 @@ fi
 # P, speed-up, ceiling, stripes' bound, pdgesv's speed-up).
 summarize() {
   awk -F'\t' -v plots="$1" '
-    $1 == "alone" { alone[$3 "|" $2] = $4 }
-    $1 == "ceiling" { ceiling[$3 "|" $2 "|" $4] = $5 }
+    $1 == "alone" && (!(($3 "|" $2) in alone) || $4 < alone[$3 "|" $2]) { alone[$3 "|" $2] = $4 }
+    $1 == "ceiling" && $5 > ceiling[$3 "|" $2 "|" $4] { ceiling[$3 "|" $2 "|" $4] = $5 }
     $1 == "stripe" {
       k = $4 "|" $3 "|" $5; if (!(($2 "|" k) in stripe) || $6 < stripe[$2 "|" k]) stripe[$2 "|" k] = $6
       bound[k] = $7; keys[k] = 1; labels[$2] = 1
@@ -233,9 +237,10 @@ summarize() {
       if (needed == "") { printf "- %s: no ceiling measured\n", what; return }
       if (value >= needed) printf "- %s: met\n", what
       else printf "- %s: not met, %.0f%% short (%.2f against %.2f)\n", what, 100 * (1 - value / needed), value, needed
-    }' $(data_files)
+    }' "${files[@]}"
 }
 
+mapfile -t files < <(data_files)
 plots=$scratch/plots
 mkdir -p "$plots"
 summary=$(summarize "$plots")
@@ -243,8 +248,8 @@ echo
 echo "$summary"
 [ "${BREAKDOWN_NO_WRITE:-0}" = 1 ] && exit 0
 
-all_orders=$(awk -F'\t' '$1 == "alone" { print $2 }' $(data_files) | sort -nu | tr '\n' ' ')
-max_procs=$(awk -F'\t' '$1 == "stripe" { print $5 }' $(data_files) | sort -n | tail -1)
+all_orders=$(awk -F'\t' '$1 == "alone" { print $2 }' "${files[@]}" | sort -nu | tr '\n' ' ')
+max_procs=$(awk -F'\t' '$1 == "stripe" { print $5 }' "${files[@]}" | sort -n | tail -1)
 gnuplot -e "data='$plots'; output='bench/scaling.png'; scaling=1; maxprocs=$max_procs; orders='${all_orders% }'" \
   bench/plot_solve.gp
 
@@ -252,10 +257,9 @@ section=$(mktemp)
 {
   echo "Runs by \`bash bench/breakdown_bench.sh\` (MPICH, \`$launch\`, OPENBLAS_NUM_THREADS=1):"
   echo
-  for f in $(data_files); do
-    n=$(basename "$f" .tsv)
+  for f in "${files[@]}"; do
     fact() { awk -F'\t' -v k="$1" '$1 == "fact" && $2 == k { v = $3 } END { print v }' "$f"; }
-    echo "    BREAKDOWN_ORDERS=$n BREAKDOWN_TRIALS=$(fact trials) BREAKDOWN_NBS=\"$(fact nbs | tr ',' ' ')\" bash bench/breakdown_bench.sh   # $(fact started), commit $(fact commit)"
+    echo "    BREAKDOWN_ORDERS=$(basename "$f" | cut -d- -f1) BREAKDOWN_PROCS=\"$(fact procs)\" BREAKDOWN_PDGESV_PROCS=\"$(fact pdgesv_procs)\" BREAKDOWN_TRIALS=$(fact trials) BREAKDOWN_NBS=\"$(fact nbs | tr ',' ' ')\" bash bench/breakdown_bench.sh   # $(fact started), commit $(fact commit)"
   done
   echo
   echo "Machine: $(describe_machine); $(describe_build build-bench)."
@@ -264,7 +268,7 @@ section=$(mktemp)
   echo
   echo "| Step | Start (UTC) | Load before | End | Load after |"
   echo "|---|---|---|---|---|"
-  awk -F'\t' '$1 == "load" { printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6 }' $(data_files)
+  awk -F'\t' '$1 == "load" { printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6 }' "${files[@]}"
   echo
   echo "singlegauss alone: best of the ceiling rounds. stripegauss: the best of its trials, in the"
   echo "breakdown runs and beside pdgesv. The ceiling: P copies of singlegauss's solve at once, P × the"
@@ -283,7 +287,7 @@ section=$(mktemp)
   echo
   echo "Seconds on each rank from the end of the scatter to the end of back substitution, in the"
   echo "trial fastest on the root (the parts as in \"Where stripegauss's solve spends its time\")."
-  for f in $(data_files); do cat "${f%.tsv}-breakdown.md"; done
+  for f in "${files[@]}"; do cat "${f%.tsv}-breakdown.md"; done
 } >"$section"
 write_section Scaling "$section"
 rm -f "$section"
