@@ -22,6 +22,8 @@
 #   BREAKDOWN_PDGESV_PROCS  the process counts of BREAKDOWN_PROCS that also run
 #                           pdgesv beside stripegauss (empty: none)     (4 8 15)
 #   BREAKDOWN_NBS           pdgesv block sizes to try                   (64 128)
+#   BREAKDOWN_CEILING       0: no rounds of singlegauss (its time alone and the ceiling
+#                           then come from another run's data of the same order) (1)
 #   BREAKDOWN_LAUNCH        extra launcher arguments                    (-bind-to none)
 #   BREAKDOWN_BEFORE        build directory of another tree (-DGAUSS_BENCH=ON) whose
 #                           stripegauss runs right after this one's, as "before"
@@ -37,6 +39,7 @@ pdgesv_procs=${BREAKDOWN_PDGESV_PROCS-4 8 15}
 nbs=$(echo "${BREAKDOWN_NBS:-64 128}" | tr ' ' ',')
 launch=${BREAKDOWN_LAUNCH:--bind-to none}
 before=${BREAKDOWN_BEFORE:-}
+ceiling=${BREAKDOWN_CEILING:-1}
 data=build-bench/bench/breakdown-data
 
 source bench/common.sh
@@ -140,7 +143,7 @@ if [ "${BREAKDOWN_REPORT_ONLY:-0}" != 1 ]; then
       printf 'fact\tpdgesv_procs\t%s\n' "$pdgesv_procs"
       printf 'fact\tnbs\t%s\n' "$nbs"
     } >"$file"
-    with_load "ceiling rounds, N $order, P ${procs// /,}" measure_ceilings "$order"
+    [ "$ceiling" = 0 ] || with_load "ceiling rounds, N $order, P ${procs// /,}" measure_ceilings "$order"
     for p in $procs; do
       with_load "breakdown, N $order, P $p" break_down "$order" "$p" build-bench stripegauss
       [ -z "$before" ] || with_load "breakdown before, N $order, P $p" break_down "$order" "$p" "$before" before
@@ -192,6 +195,7 @@ summarize() {
       }
       for (i = 1; i <= count; i++) {
         k = order_of[i]; split(k, f, "|"); sys = f[1]; n = f[2]; p = f[3]
+        if (!((sys "|" n) in alone)) { printf "| %s | %d | %d | singlegauss alone not measured |\n", sys, n, p; continue }
         for (label in labels) {
           if (!((label "|" k) in stripe)) continue
           t = fastest(label, k); s = alone[sys "|" n] / t
@@ -215,7 +219,7 @@ summarize() {
       print ""
       for (i = 1; i <= count; i++) {
         k = order_of[i]; split(k, f, "|"); sys = f[1]; n = f[2]; p = f[3]
-        if (!(("stripegauss|" k) in stripe)) continue
+        if (!(("stripegauss|" k) in stripe) || !((sys "|" n) in alone)) continue
         s = alone[sys "|" n] / fastest("stripegauss", k); c = ceiling_of(sys, n, p)
         at = c == "" ? "" : (ceiling_order != n ? ", ceiling at N " ceiling_order : "")
         if (sys == "dense" && ((n == 8000 && (p == 2 || p == 4 || p == 8)) || (n == 16000 && p == 15))) {
