@@ -240,7 +240,7 @@ summarize() {
     function verdict(what, value, needed) {
       if (needed == "") { printf "- %s: no ceiling measured\n", what; return }
       if (value >= needed) printf "- %s: met\n", what
-      else printf "- %s: not met, %.0f%% short (%.2f against %.2f)\n", what, 100 * (1 - value / needed), value, needed
+      else printf "- %s: not met, %.1f%% short (%.3f against %.3f)\n", what, 100 * (1 - value / needed), value, needed
     }' "${files[@]}"
 }
 
