@@ -52,7 +52,8 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool
   long long Count = static_cast<long long>(Size) * Size;
   double* pMatrix = new double[Count];
   double* pVector = new double[Size];
-  double* pColumnMajor = new double[Count];
+  // Serial-only runs go several at once (the ceiling): no dgesv, no column-major copy.
+  double* pColumnMajor = SerialOnly ? nullptr : new double[Count];
   // The solves work in memory allocated as the programs allocate their matrix.
   double* pWork = AllocateRows(Count);
   double* pRhs = new double[Size];
@@ -60,7 +61,7 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool
   lapack_int* pPivots = new lapack_int[Size];
 
   FillBenchSystem(pMatrix, pVector, Size, System);
-  CopyToColumnMajor(pMatrix, pColumnMajor, Size);
+  if (!SerialOnly) CopyToColumnMajor(pMatrix, pColumnMajor, Size);
 
   SolverTrials Serial, Dgesv;
   PlanTrials(pSerialHistory[System], Size, Budget, MaxTrials, &Serial);

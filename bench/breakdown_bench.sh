@@ -1,45 +1,63 @@
 #!/usr/bin/env bash
-# Where stripegauss's solve spends its time: for each order and process count
-# the parts of the solve on every rank (parallel_solve_bench --breakdown 1),
-# beside singlegauss's solve alone and the machine's own ceiling, P copies of
-# singlegauss's solve at once (P x one solve's time / the slowest copy's
-# time when the P run together). Prints Markdown; builds in build-bench/ as
-# bench/solve_bench.sh does.
+# How stripegauss scales with the process count and where its solve spends
+# its time: for each order and process count the parts of the solve on every
+# rank (parallel_solve_bench --breakdown 1), beside singlegauss's solve alone,
+# the machine's own ceiling (P copies of singlegauss's solve at once: P x one
+# solve's time / the slowest copy's time when the P run together) and
+# ScaLAPACK's pdgesv on the same processes. Builds in build-bench/ as
+# bench/solve_bench.sh does. The data of each order go to
+# build-bench/bench/breakdown-data/ORDER-pPROCS.tsv (a run replaces the files
+# of its own orders and process counts only, so these can be measured in
+# separate runs; singlegauss alone is then the best of the runs); from all of
+# them the script writes the "## Scaling" section of bench/results.md and
+# the plot bench/scaling.png.
 #
 #   bash bench/breakdown_bench.sh
 #
 # Settings, from the environment:
-#   BREAKDOWN_ORDERS  orders                                  (8000)
-#   BREAKDOWN_PROCS   process counts                          (2 4 8 15)
-#   BREAKDOWN_TRIALS  stripegauss trials per system (best kept), and
-#                     rounds of the ceiling around them        (3)
-#   BREAKDOWN_LAUNCH  extra launcher arguments                 (-bind-to none)
-#   BREAKDOWN_BEFORE  build directory of another tree (-DGAUSS_BENCH=ON) whose
-#                     stripegauss runs right after this one's, as "before"
+#   BREAKDOWN_ORDERS        orders                                     (8000)
+#   BREAKDOWN_PROCS         process counts                             (2 4 8 15)
+#   BREAKDOWN_TRIALS        stripegauss and pdgesv trials per system (best kept),
+#                           and rounds of the ceiling                   (3)
+#   BREAKDOWN_PDGESV_PROCS  the process counts of BREAKDOWN_PROCS that also run
+#                           pdgesv beside stripegauss (empty: none)     (4 8 15)
+#   BREAKDOWN_NBS           pdgesv block sizes to try                   (64 128)
+#   BREAKDOWN_CEILING       0: no rounds of singlegauss (its time alone and the ceiling
+#                           then come from another run's data of the same order) (1)
+#   BREAKDOWN_LAUNCH        extra launcher arguments                    (-bind-to none)
+#   BREAKDOWN_BEFORE        build directory of another tree (-DGAUSS_BENCH=ON) whose
+#                           stripegauss runs right after this one's, as "before"
+#   BREAKDOWN_REPORT_ONLY   1: no runs, the section and the plot again from the data
+#   BREAKDOWN_NO_WRITE      1: print only, leave bench/results.md and bench/scaling.png alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 orders=${BREAKDOWN_ORDERS:-8000}
 procs=${BREAKDOWN_PROCS:-2 4 8 15}
 trials=${BREAKDOWN_TRIALS:-3}
+pdgesv_procs=${BREAKDOWN_PDGESV_PROCS-4 8 15}
+nbs=$(echo "${BREAKDOWN_NBS:-64 128}" | tr ' ' ',')
 launch=${BREAKDOWN_LAUNCH:--bind-to none}
 before=${BREAKDOWN_BEFORE:-}
+ceiling=${BREAKDOWN_CEILING:-1}
+data=build-bench/bench/breakdown-data
 
 source bench/common.sh
-build_solve_bench solve_bench parallel_solve_bench
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# The orders' data files, in order.
+data_files() { find "$data" -maxdepth 1 -name '*.tsv' -printf '%f\n' | sort -n | sed "s|^|$data/|"; }
+
 # Seconds of singlegauss's solve in each of Copies copies run at once; each
-# copy holds three matrices, and copies that would not fit in the memory
-# available are not started (the ceiling is then 0).
+# copy holds two matrices, and copies that would not fit in the memory
+# available are not started (nothing is printed then).
 serial_solves() {
   local order=$1 system=$2 copies=$3 c
   local available
   available=$(awk '$1 == "MemAvailable:" { print $2 * 1024 }' /proc/meminfo)
-  if awk -v n="$order" -v c="$copies" -v a="$available" 'BEGIN { exit !(c * 3 * 8 * n * n > 0.8 * a) }'; then
-    echo 1e300
+  if awk -v n="$order" -v c="$copies" -v a="$available" 'BEGIN { exit !(c * 2 * 8 * n * n > 0.8 * a) }'; then
     return
   fi
   for c in $(seq "$copies"); do
@@ -51,46 +69,231 @@ serial_solves() {
   for c in $(seq "$copies"); do awk -F'\t' '$1 == "row" && $2 == "singlegauss" { print $9 }' "$scratch/copy$c"; done
 }
 
-echo "Load average before: $(load_average)"
-summary="| Solve | System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes' bound |
-|---|---|--:|--:|--:|--:|--:|--:|--:|--:|"
-for order in $orders; do
-  for p in $procs; do
-    declare -A alone_of ceiling_of
-    for system in test dense; do
-      best_alone=1e300 best_ceiling=0
-      for round in $(seq "$trials"); do
-        alone=$(serial_solves "$order" "$system" 1)
+# Runs STEP's command ($2...) and adds the load average before and after it
+# to the order's data.
+with_load() {
+  local step=$1 start load_before
+  shift
+  start=$(date -u '+%H:%M')
+  load_before=$(load_average)
+  "$@"
+  printf 'load\t%s\t%s\t%s\t%s\t%s\n' "$step" "$start" "$load_before" "$(date -u '+%H:%M')" "$(load_average)" >>"$file"
+}
+
+# The ceiling rounds of one order: in each round singlegauss alone, then P
+# copies at once for every P; the best of the rounds is kept.
+measure_ceilings() {
+  local order=$1 system alone p slowest
+  for system in test dense; do
+    declare -A best_ceiling=()
+    best_alone=1e300
+    for _ in $(seq "$trials"); do
+      alone=$(serial_solves "$order" "$system" 1)
+      best_alone=$(awk -v a="$alone" -v b="$best_alone" 'BEGIN { print (a < b) ? a : b }')
+      for p in $procs; do
         slowest=$(serial_solves "$order" "$system" "$p" | sort -g | tail -1)
-        best_alone=$(awk -v a="$alone" -v b="$best_alone" 'BEGIN { print (a < b) ? a : b }')
-        best_ceiling=$(awk -v a="$alone" -v s="$slowest" -v p="$p" -v b="$best_ceiling" \
+        if [ -z "$slowest" ]; then
+          echo "singlegauss, $system system, order $order: $p copies do not fit in memory, no ceiling"
+          continue
+        fi
+        best_ceiling[$p]=$(awk -v a="$alone" -v s="$slowest" -v p="$p" -v b="${best_ceiling[$p]:-0}" \
           'BEGIN { c = p * a / s; print (c > b) ? c : b }')
       done
-      alone_of[$system]=$best_alone
-      ceiling_of[$system]=$best_ceiling
-      echo "singlegauss, $system system, order $order: alone $best_alone s, ceiling on $p processes $best_ceiling"
     done
-    for tree in build-bench $before; do
-      label=stripegauss
-      [ "$tree" = build-bench ] || label="stripegauss before ($tree)"
-      echo
-      echo "### $label"
-      # shellcheck disable=SC2086
-      "$mpiexec" -n "$p" $launch "$tree/bench/parallel_solve_bench" --breakdown 1 --orders "$order" \
-        --trials "$trials" >"$scratch/breakdown"
-      cat "$scratch/breakdown"
-      for system in test dense; do
-        summary+=$'\n'$(awk -v sys="$system" -v alone="${alone_of[$system]}" -v ceiling="${ceiling_of[$system]}" \
-          -v label="$label" '
-          $1 == sys && $2 == "system," {
-            split($0, f, "best of [0-9]+, "); split(f[2], t, " "); split($0, b, "bound "); s = alone / t[1]
-            printf "| %s | %s | %d | %d | %.3f | %.4f | %.2f | %.2f | %.2f | %.2f |", label, sys, $4, $5, alone,
-              t[1], s, ceiling, s / ceiling, b[2] }' "$scratch/breakdown")
-      done
+    printf 'alone\t%s\t%s\t%s\n' "$order" "$system" "$best_alone" >>"$file"
+    echo "singlegauss, $system system, order $order: alone $best_alone s"
+    for p in "${!best_ceiling[@]}"; do
+      printf 'ceiling\t%s\t%s\t%s\t%s\n' "$order" "$system" "$p" "${best_ceiling[$p]}" >>"$file"
+      echo "  ceiling on $p processes ${best_ceiling[$p]}"
     done
   done
-done
+}
+
+# The breakdown of stripegauss on P processes from build TREE, labelled LABEL.
+break_down() {
+  local order=$1 p=$2 tree=$3 label=$4
+  # shellcheck disable=SC2086
+  "$mpiexec" -n "$p" $launch "$tree/bench/parallel_solve_bench" --breakdown 1 --orders "$order" \
+    --trials "$trials" >"$scratch/breakdown"
+  { echo; echo "#### $label, $p processes"; cat "$scratch/breakdown"; } | tee -a "${file%.tsv}-breakdown.md"
+  awk -v label="$label" -v OFS='\t' '$1 ~ /^(test|dense)$/ && $2 == "system," {
+      split($0, f, "best of [0-9]+, "); split(f[2], t, " "); split($0, b, "bound ")
+      print "stripe", label, $4 + 0, $1, $5, t[1], b[2] }' "$scratch/breakdown" >>"$file"
+}
+
+# pdgesv beside stripegauss on P processes, side by side in one run.
+beside_pdgesv() {
+  local order=$1 p=$2
+  # shellcheck disable=SC2086
+  "$mpiexec" -n "$p" $launch build-bench/bench/parallel_solve_bench --orders "$order" --trials "$trials" \
+    --budget 1e9 --nbs "$nbs" | tee -a "$file" | awk -f bench/solve_table.awk
+}
+
+if [ "${BREAKDOWN_REPORT_ONLY:-0}" != 1 ]; then
+  build_solve_bench solve_bench parallel_solve_bench
+  mkdir -p "$data"
+  for order in $orders; do
+    file=$data/$order-p${procs// /-}.tsv
+    : >"${file%.tsv}-breakdown.md"
+    {
+      printf 'fact\tstarted\t%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+      printf 'fact\tcommit\t%s\n' "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')"
+      printf 'fact\ttrials\t%s\n' "$trials"
+      printf 'fact\tprocs\t%s\n' "$procs"
+      printf 'fact\tpdgesv_procs\t%s\n' "$pdgesv_procs"
+      printf 'fact\tnbs\t%s\n' "$nbs"
+    } >"$file"
+    [ "$ceiling" = 0 ] || with_load "ceiling rounds, N $order, P ${procs// /,}" measure_ceilings "$order"
+    for p in $procs; do
+      with_load "breakdown, N $order, P $p" break_down "$order" "$p" build-bench stripegauss
+      [ -z "$before" ] || with_load "breakdown before, N $order, P $p" break_down "$order" "$p" "$before" before
+      if [[ " $pdgesv_procs " == *" $p "* ]]; then
+        with_load "pdgesv beside stripegauss, N $order, P $p" beside_pdgesv "$order" "$p"
+      fi
+    done
+  done
+fi
+
+# The summary of all orders measured: one row per system, order, process
+# count and tree; the targets; the plot's data (DIR/scale_SYSTEM_ORDER.dat:
+# P, speed-up, ceiling, stripes' bound, pdgesv's speed-up).
+summarize() {
+  awk -F'\t' -v plots="$1" '
+    $1 == "alone" && (!(($3 "|" $2) in alone) || $4 < alone[$3 "|" $2]) { alone[$3 "|" $2] = $4 }
+    $1 == "ceiling" && $5 > ceiling[$3 "|" $2 "|" $4] { ceiling[$3 "|" $2 "|" $4] = $5 }
+    $1 == "stripe" {
+      k = $4 "|" $3 "|" $5; if (!(($2 "|" k) in stripe) || $6 < stripe[$2 "|" k]) stripe[$2 "|" k] = $6
+      bound[k] = $7; keys[k] = 1; labels[$2] = 1
+    }
+    $1 == "row" && $2 == "pdgesv" { k = $3 "|" $4 "|" $5; pdgesv[k] = $9; grid[k] = $6 " NB " $7 }
+    $1 == "row" && $2 == "stripegauss" { beside[$3 "|" $4 "|" $5] = $9 }
+    # The ceiling at Order, else at the largest smaller order measured.
+    function ceiling_of(sys, n, p,   m, best) {
+      if ((sys "|" n "|" p) in ceiling) { ceiling_order = n; return ceiling[sys "|" n "|" p] }
+      best = 0
+      for (m in alone) {
+        split(m, f, "|"); if (f[1] == sys && f[2] + 0 < n + 0 && f[2] + 0 > best && (sys "|" f[2] "|" p) in ceiling) best = f[2] + 0
+      }
+      ceiling_order = best
+      return best ? ceiling[sys "|" best "|" p] : ""
+    }
+    function fastest(label, k,   t) {
+      t = stripe[label "|" k]
+      if (label == "stripegauss" && (k in beside) && beside[k] < t) t = beside[k]
+      return t
+    }
+    END {
+      print "| System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes\047 bound | pdgesv best (s) | pdgesv grid, NB | stripegauss / pdgesv |"
+      print "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|"
+      count = 0
+      for (k in keys) order_of[++count] = k
+      # Systems, then orders, then process counts.
+      for (i = 2; i <= count; i++) for (j = i; j > 1; j--) {
+        split(order_of[j - 1], a, "|"); split(order_of[j], b, "|")
+        if (a[1] < b[1] || (a[1] == b[1] && (a[2] + 0 < b[2] + 0 || (a[2] == b[2] && a[3] + 0 <= b[3] + 0)))) break
+        t = order_of[j]; order_of[j] = order_of[j - 1]; order_of[j - 1] = t
+      }
+      for (i = 1; i <= count; i++) {
+        k = order_of[i]; split(k, f, "|"); sys = f[1]; n = f[2]; p = f[3]
+        if (!((sys "|" n) in alone)) { printf "| %s | %d | %d | singlegauss alone not measured |\n", sys, n, p; continue }
+        for (label in labels) {
+          if (!((label "|" k) in stripe)) continue
+          t = fastest(label, k); s = alone[sys "|" n] / t
+          c = ceiling_of(sys, n, p)
+          ctext = c == "" ? "-" : sprintf("%.2f", c) (ceiling_order != n ? " (at N " ceiling_order ")" : "")
+          rtext = c == "" ? "-" : sprintf("%.2f", s / c)
+          ptext = (label == "stripegauss" && k in pdgesv) ? sprintf("%.3f", pdgesv[k]) : "-"
+          gtext = (label == "stripegauss" && k in pdgesv) ? grid[k] : "-"
+          qtext = (label == "stripegauss" && k in pdgesv && k in beside) ? sprintf("%.2f", beside[k] / pdgesv[k]) : "-"
+          printf "| %s%s | %d | %d | %.3f | %.3f | %.2f | %s | %s | %.2f | %s | %s | %s |\n", sys,
+            label == "stripegauss" ? "" : " (" label ")", n, p, alone[sys "|" n], t, s, ctext, rtext, bound[k], ptext, gtext, qtext
+          if (label == "stripegauss" && plots != "") {
+            out = plots "/scale_" sys "_" n ".dat"
+            printf "%d %.4f %s %.4f %s\n", p, s, c == "" ? "NaN" : c, bound[k],
+              (k in pdgesv) ? sprintf("%.4f", alone[sys "|" n] / pdgesv[k]) : "NaN" > out
+          }
+        }
+      }
+      print ""
+      print "Targets:"
+      print ""
+      for (i = 1; i <= count; i++) {
+        k = order_of[i]; split(k, f, "|"); sys = f[1]; n = f[2]; p = f[3]
+        if (!(("stripegauss|" k) in stripe) || !((sys "|" n) in alone)) continue
+        s = alone[sys "|" n] / fastest("stripegauss", k); c = ceiling_of(sys, n, p)
+        at = c == "" ? "" : (ceiling_order != n ? ", ceiling at N " ceiling_order : "")
+        if (sys == "dense" && ((n == 8000 && (p == 2 || p == 4 || p == 8)) || (n == 16000 && p == 15))) {
+          share = n == 8000 ? 0.75 : 0.6
+          verdict(sprintf("dense system, N %d, P %d: speed-up %.2f >= %.2f x ceiling %s%s", n, p, s, share, c == "" ? "-" : sprintf("%.2f", c), at), s, c == "" ? "" : share * c)
+        }
+        if (sys == "test" && (n == 8000 || n == 16000)) {
+          limit = c == "" || bound[k] < c ? bound[k] : c
+          verdict(sprintf("test system, N %d, P %d: speed-up %.2f >= 0.85 x min(stripes\047 bound %.2f, ceiling %s%s)", n, p, s, bound[k], c == "" ? "-" : sprintf("%.2f", c), at), s, 0.85 * limit)
+        }
+        if ((n == 8000 || n == 16000) && (p == 4 || p == 8 || p == 15) && (k in pdgesv) && (k in beside)) {
+          printf "- %s system, N %d, P %d: faster than pdgesv, stripegauss / pdgesv %.2f: %s\n", sys, n, p,
+            beside[k] / pdgesv[k], beside[k] < pdgesv[k] ? "met" : sprintf("not met, stripegauss %.0f%% slower", 100 * (beside[k] / pdgesv[k] - 1))
+        }
+      }
+    }
+    # Met when Value >= Needed; a miss says by how much.
+    function verdict(what, value, needed) {
+      if (needed == "") { printf "- %s: no ceiling measured\n", what; return }
+      if (value >= needed) printf "- %s: met\n", what
+      else printf "- %s: not met, %.1f%% short (%.3f against %.3f)\n", what, 100 * (1 - value / needed), value, needed
+    }' "${files[@]}"
+}
+
+mapfile -t files < <(data_files)
+plots=$scratch/plots
+mkdir -p "$plots"
+summary=$(summarize "$plots")
 echo
 echo "$summary"
+[ "${BREAKDOWN_NO_WRITE:-0}" = 1 ] && exit 0
+
+all_orders=$(awk -F'\t' '$1 == "alone" { print $2 }' "${files[@]}" | sort -nu | tr '\n' ' ')
+max_procs=$(awk -F'\t' '$1 == "stripe" { print $5 }' "${files[@]}" | sort -n | tail -1)
+gnuplot -e "data='$plots'; output='bench/scaling.png'; scaling=1; maxprocs=$max_procs; orders='${all_orders% }'" \
+  bench/plot_solve.gp
+
+section=$(mktemp)
+{
+  echo "Runs by \`bash bench/breakdown_bench.sh\` (MPICH, \`$launch\`, OPENBLAS_NUM_THREADS=1):"
+  echo
+  for f in "${files[@]}"; do
+    fact() { awk -F'\t' -v k="$1" '$1 == "fact" && $2 == k { v = $3 } END { print v }' "$f"; }
+    echo "    BREAKDOWN_ORDERS=$(basename "$f" | cut -d- -f1) BREAKDOWN_PROCS=\"$(fact procs)\" BREAKDOWN_PDGESV_PROCS=\"$(fact pdgesv_procs)\" BREAKDOWN_TRIALS=$(fact trials) BREAKDOWN_NBS=\"$(fact nbs | tr ',' ' ')\" bash bench/breakdown_bench.sh   # $(fact started), commit $(fact commit)"
+  done
+  echo
+  echo "Machine: $(describe_machine); $(describe_build build-bench)."
+  echo
+  echo "Each step with the load average (1, 5, 15 minutes) before and after it (the machine is shared):"
+  echo
+  echo "| Step | Start (UTC) | Load before | End | Load after |"
+  echo "|---|---|---|---|---|"
+  awk -F'\t' '$1 == "load" { printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6 }' "${files[@]}"
+  echo
+  echo "singlegauss alone: best of the ceiling rounds. stripegauss: the best of its trials, in the"
+  echo "breakdown runs and beside pdgesv. The ceiling: P copies of singlegauss's solve at once, P × the"
+  echo "time alone / the slowest copy's time, best of the rounds; where P copies do not fit in memory"
+  echo "(two matrices each, within 80% of the memory available) the ceiling of the same P at the"
+  echo "largest smaller order measured stands in, marked \"at N\". The stripes' bound: the total update"
+  echo "work over the largest rank's (the updates' entries counted from the solve's pivot order)."
+  echo "pdgesv: its best trial on the best grid and block size of those tried, on the test system's"
+  echo "tuning; stripegauss / pdgesv: the best trials of the two in the same run, side by side."
+  echo
+  echo "$summary"
+  echo
+  echo "![Speed-up and efficiency against processes](scaling.png)"
+  echo
+  echo "### Per rank"
+  echo
+  echo "Seconds on each rank from the end of the scatter to the end of back substitution, in the"
+  echo "trial fastest on the root (the parts as in \"Where stripegauss's solve spends its time\")."
+  for f in "${files[@]}"; do cat "${f%.tsv}-breakdown.md"; done
+} >"$section"
+write_section Scaling "$section"
+rm -f "$section"
 echo
-echo "Load average after: $(load_average)"
+echo "Wrote bench/results.md and bench/scaling.png"

@@ -1,16 +1,63 @@
-# The solve benchmark's plot, from the data that bench/solve_bench.sh leaves
-# in DATA: GFLOPS against order beside dgesv, the axis topped at the DGEMM
-# peak (or at the highest rate, should one pass it), and speed-up against
-# process count beside pdgesv, topped at the largest count.
+# The solve benchmarks' plots, from the data that the scripts leave in DATA.
+# bench/solve_bench.sh: GFLOPS against order beside dgesv, the axis topped
+# at the DGEMM peak (or at the highest rate, should one pass it), and speed-up
+# against process count beside pdgesv, topped at the largest count.
 #   gnuplot -e "data='DIR'; output='FILE'; peak=P; ymax=Y; maxprocs=N; serial_orders='1000 2000 4000 8000'; orders='4000 8000'" plot_solve.gp
-set terminal pngcairo size 1400,560 font "DejaVu Sans,11"
-set output output
-set multiplot layout 1,2
-# One colour per order in the speed-up panel.
+# bench/breakdown_bench.sh (scaling=1): for each system, speed-up over
+# singlegauss alone and efficiency against process count, beside the ideal,
+# the machine's ceiling, the stripes' bound and pdgesv; DIR/scale_SYSTEM_ORDER.dat
+# holds P, speed-up, ceiling, stripes' bound, pdgesv's speed-up.
+#   gnuplot -e "data='DIR'; output='FILE'; scaling=1; maxprocs=N; orders='8000 16000'" plot_solve.gp
+# One colour per order in the panels against processes.
 set linetype 11 linecolor rgb "#d62728" linewidth 1.5
 set linetype 12 linecolor rgb "#1f77b4" linewidth 1.5
 set linetype 13 linecolor rgb "#2ca02c" linewidth 1.5
 set linetype 14 linecolor rgb "#9467bd" linewidth 1.5
+
+if (exists("scaling")) {
+  set terminal pngcairo size 1500,1100 font "DejaVu Sans,11"
+  set output output
+  set multiplot layout 2,2
+  set grid
+  set xlabel "processes P"
+  set xrange [1:maxprocs * 1.05]
+  set xtics 1, 1, maxprocs
+  set datafile missing NaN
+  do for [sys in "test dense"] {
+    set title sys." system: speed-up over singlegauss alone"
+    set ylabel "speed-up"
+    set yrange [0:maxprocs * 1.02]
+    set key top left Left reverse font ",10"
+    plot x with lines dt 3 lc rgb "gray50" title "ideal: P", \
+         for [i = 1:words(orders)] data."/scale_".sys."_".word(orders, i).".dat" using 1:2 \
+             with linespoints pt 7 lc i + 10 title "stripegauss, N = ".word(orders, i), \
+         for [i = 1:words(orders)] data."/scale_".sys."_".word(orders, i).".dat" using 1:3 \
+             with linespoints pt 4 dt 2 lc i + 10 title "ceiling: P singlegauss at once, N = ".word(orders, i), \
+         for [i = 1:words(orders)] data."/scale_".sys."_".word(orders, i).".dat" using 1:4 \
+             with linespoints pt 2 dt 4 lc i + 10 title "stripes' bound, N = ".word(orders, i), \
+         for [i = 1:words(orders)] data."/scale_".sys."_".word(orders, i).".dat" using 1:5 \
+             with linespoints pt 6 dt 5 lc i + 10 title "pdgesv, N = ".word(orders, i)
+    set title sys." system: efficiency (speed-up / P)"
+    set ylabel "speed-up / P"
+    set yrange [0:1.1]
+    unset key
+    plot 1 with lines dt 3 lc rgb "gray50", \
+         for [i = 1:words(orders)] data."/scale_".sys."_".word(orders, i).".dat" using 1:($2 / $1) \
+             with linespoints pt 7 lc i + 10, \
+         for [i = 1:words(orders)] data."/scale_".sys."_".word(orders, i).".dat" using 1:($3 / $1) \
+             with linespoints pt 4 dt 2 lc i + 10, \
+         for [i = 1:words(orders)] data."/scale_".sys."_".word(orders, i).".dat" using 1:($4 / $1) \
+             with linespoints pt 2 dt 4 lc i + 10, \
+         for [i = 1:words(orders)] data."/scale_".sys."_".word(orders, i).".dat" using 1:($5 / $1) \
+             with linespoints pt 6 dt 5 lc i + 10
+  }
+  unset multiplot
+  exit
+}
+
+set terminal pngcairo size 1400,560 font "DejaVu Sans,11"
+set output output
+set multiplot layout 1,2
 
 set title "One core: GFLOPS against order (2N^3/3 per solve, median time)"
 set xlabel "order N"
