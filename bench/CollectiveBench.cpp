@@ -100,9 +100,9 @@ static void TimeEachCollective(int Size, int Calls, int Rounds, int Rank, int Co
     std::vector<double> Row(One.What == COLUMN ? One.Length : 0, 1.0);
     double Best = 1e300;
     for (int Round = 0; Round < Rounds; Round++)
-      Best = std::min(Best, One.What == COLUMN ? TimeColumns(true, Row, Calls, Rank, Count)
-                                               : TimeOneCollective(One.What == REDUCE, One.Type, One.Length, Calls,
-                                                                   Rank, Count));
+      Best = std::min(Best, One.What == COLUMN
+                                ? TimeColumns(true, Row, Calls, Rank, Count)
+                                : TimeOneCollective(One.What == REDUCE, One.Type, One.Length, Calls, Rank, Count));
     int TypeSize;
     MPI_Type_size(One.Type, &TypeSize);
     if (Rank == 0) printf("each %s %d %.2f\n", One.pName, One.Length * TypeSize, Best * 1e6);

@@ -82,7 +82,8 @@ int main(int ArgCount, char** pArgs) {
       ssize_t Length = vde_recv(pEnds[End], Buffer.data(), Buffer.size(), 0);
       if (Length < 14) continue;  // shorter than an Ethernet header: not a frame
       if (pHeld[End].size() >= Limit) continue;
-      pHeld[End].push_back({NowNanoseconds() + DelayNanoseconds, std::vector<char>(Buffer.begin(), Buffer.begin() + Length)});
+      pHeld[End].push_back(
+          {NowNanoseconds() + DelayNanoseconds, std::vector<char>(Buffer.begin(), Buffer.begin() + Length)});
     }
   }
 }

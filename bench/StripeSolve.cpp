@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "ParallelSolve.h"
 #include "ParallelRun.h"
+#include "ParallelSolve.h"
 #include "ParallelSubstitute.h"
 #include "SolveBenchCommon.h"
 #include "Stripes.h"
@@ -93,7 +93,7 @@ const double* SolvePartSeconds() { return pPartSeconds; }
 
 const char* SolvePartName(int Part) {
   static const char* const pNames[kSolvePartCount] = {"pivot search",       "reduce wait",  "row completion",
-                                                       "index and row wait", "panel update", "block end",
-                                                       "back subst",         "result wait"};
+                                                      "index and row wait", "panel update", "block end",
+                                                      "back subst",         "result wait"};
   return pNames[Part];
 }
