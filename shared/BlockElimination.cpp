@@ -92,8 +92,9 @@ static double* WorkOf(const EliminationRows* pElimination, int Iter) {
   return pElimination->ppWork[pElimination->SpreadsBlockEnd ? Iter / kEliminationBlock % 2 : 0];
 }
 
-// Copies Count (at most kPanelStep) doubles: a call of memmove costs more.
-static void CopyShort(const double* pFrom, int Count, double* pTo) {
+// Copies Count (at most kPanelStep) values: a call of memmove costs more.
+template <typename Value>
+static void CopyShort(const Value* pFrom, int Count, Value* pTo) {
   for (int i = 0; i < Count; i++) pTo[i] = pFrom[i];
 }
 
@@ -101,9 +102,10 @@ static void CopyShort(const double* pFrom, int Count, double* pTo) {
 // into the panel.
 static void LoadPanel(EliminationRows* pElimination, int StepStart) {
   const int Width = std::min(kPanelStep, pElimination->Size - StepStart);
-  for (int r = 0; r < pElimination->RowCount; r++)
-    if (pElimination->pIterOfRow[r] == -1)
-      CopyShort(RowOf(pElimination, r) + StepStart, Width, PanelLineOf(pElimination, r));
+  for (int i = 0; i < pElimination->RemainingCount; i++) {
+    const int r = pElimination->pRemaining[i];
+    CopyShort(RowOf(pElimination, r) + StepStart, Width, PanelLineOf(pElimination, r));
+  }
 }
 
 // The step of iteration Iter, done: its columns from the panel back into the
@@ -112,8 +114,8 @@ static void StorePanel(EliminationRows* pElimination, int Iter) {
   const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
   const int Width = Bounds.StepEnd - Bounds.StepStart, StepSlot = Bounds.StepStart - Bounds.FirstIter;
   double* pWork = WorkOf(pElimination, Iter);
-  for (int r = 0; r < pElimination->RowCount; r++) {
-    if (pElimination->pIterOfRow[r] != -1) continue;
+  for (int i = 0; i < pElimination->RemainingCount; i++) {
+    const int r = pElimination->pRemaining[i];
     const double* pLine = PanelLineOf(pElimination, r);
     CopyShort(pLine, Width, RowOf(pElimination, r) + Bounds.StepStart);
     CopyShort(pLine + kPanelStep, Iter + 1 - Bounds.StepStart, MultipliersOf(pWork, r) + StepSlot);
@@ -122,7 +124,8 @@ static void StorePanel(EliminationRows* pElimination, int Iter) {
 
 double EliminationBytes(int RowCount, int Size, bool SpreadsBlockEnd) {
   return sizeof(double) *
-         ((SpreadsBlockEnd ? 2.0 : 1.0) * WorkLength(RowCount, Size) + static_cast<double>(RowCount) * kPanelLine);
+             ((SpreadsBlockEnd ? 2.0 : 1.0) * WorkLength(RowCount, Size) + static_cast<double>(RowCount) * kPanelLine) +
+         sizeof(int) * static_cast<double>(RowCount);
 }
 
 void EndElimination(EliminationRows* pElimination) {
@@ -132,6 +135,8 @@ void EndElimination(EliminationRows* pElimination) {
   }
   delete[] pElimination->pPanel;
   pElimination->pPanel = nullptr;
+  delete[] pElimination->pRemaining;
+  pElimination->pRemaining = nullptr;
 }
 
 bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
@@ -144,15 +149,19 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   SpreadsBlockEnd,
                                   {nullptr, nullptr},
                                   nullptr,
+                                  nullptr,
+                                  RowCount,
                                   TrailingSweep{0, 0, Size, 0}};
   pElimination->ppWork[0] = new (std::nothrow) double[WorkLength(RowCount, Size)];
   if (SpreadsBlockEnd) pElimination->ppWork[1] = new (std::nothrow) double[WorkLength(RowCount, Size)];
   pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelLine];
+  pElimination->pRemaining = new (std::nothrow) int[RowCount];
   if (pElimination->ppWork[0] == nullptr || (SpreadsBlockEnd && pElimination->ppWork[1] == nullptr) ||
-      pElimination->pPanel == nullptr) {
+      pElimination->pPanel == nullptr || pElimination->pRemaining == nullptr) {
     EndElimination(pElimination);
     return false;
   }
+  for (int r = 0; r < RowCount; r++) pElimination->pRemaining[r] = r;
   std::fill(pIterOfRow, pIterOfRow + RowCount, -1);
   if (Size > 0) LoadPanel(pElimination, 0);
   return true;
@@ -162,8 +171,8 @@ int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pM
   const int Column = Iter - BoundsOf(Iter, pElimination->Size).StepStart;
   int BestRow = -1;
   double BestMagnitude = 0.0;
-  for (int r = 0; r < pElimination->RowCount; r++) {
-    if (pElimination->pIterOfRow[r] != -1) continue;
+  for (int i = 0; i < pElimination->RemainingCount; i++) {
+    const int r = pElimination->pRemaining[i];
     double Magnitude = fabs(PanelLineOf(pElimination, r)[Column]);
     if (Magnitude > BestMagnitude) {
       BestRow = r;
@@ -227,6 +236,10 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   CopyShort(pLine, Bounds.StepEnd - Bounds.StepStart, RowOf(pElimination, PivotPos) + Bounds.StepStart);
   CopyShort(pLine + kPanelStep, Slot - StepSlot, MultipliersOf(pWork, PivotPos) + StepSlot);
   pElimination->pIterOfRow[PivotPos] = Iter;
+  // Out of the remaining rows, which keep their order.
+  int* pEnd = pElimination->pRemaining + pElimination->RemainingCount;
+  for (int* pRow = std::lower_bound(pElimination->pRemaining, pEnd, PivotPos); pRow + 1 < pEnd; pRow++) *pRow = pRow[1];
+  pElimination->RemainingCount--;
   // Earlier blocks' spread updates come first; then the block's columns
   // right of the panel step lack the step's earlier iterations, and the
   // columns right of the block lack all of the block's.
@@ -235,12 +248,15 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   UpdateOneRow(pElimination, {Bounds.FirstIter, 0, Slot}, PivotPos, Bounds.BlockEnd, pElimination->Size);
 }
 
-// Collects up to kTileRows remaining rows from row *pNext on into pGroup.
-// Returns how many it found.
-static int NextRowTile(const int* pIterOfRow, int RowCount, int* pNext, int* pGroup) {
+// Collects up to kTileRows remaining rows from row *pNextRow on into pGroup,
+// and moves *pNextRow past them (to RowCount when fewer were left). Returns
+// how many it found.
+static int NextRowTile(const EliminationRows* pElimination, int* pNextRow, int* pGroup) {
+  const int* pEnd = pElimination->pRemaining + pElimination->RemainingCount;
+  const int* pRow = std::lower_bound(static_cast<const int*>(pElimination->pRemaining), pEnd, *pNextRow);
   int Found = 0;
-  for (; *pNext < RowCount && Found < kTileRows; ++*pNext)
-    if (pIterOfRow[*pNext] == -1) pGroup[Found++] = *pNext;
+  for (; pRow != pEnd && Found < kTileRows; ++pRow) pGroup[Found++] = *pRow;
+  *pNextRow = Found == kTileRows ? pGroup[Found - 1] + 1 : pElimination->RowCount;
   return Found;
 }
 
@@ -262,14 +278,14 @@ static void UpdateRemainingRows(EliminationRows* pElimination, const BlockUpdate
   for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
     const int Width = std::min(kColumnPanel, EndColumn - Column);
     int Next = 0;
-    int Found = NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, Group);
+    int Found = NextRowTile(pElimination, &Next, Group);
     while (Found > 0) {
       // The next tile's rows lie elsewhere in memory: their first columns
       // come while this tile computes.
-      const int NextFound = NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, NextGroup);
+      const int NextFound = NextRowTile(pElimination, &Next, NextGroup);
       PrefetchRowTile(pElimination, NextGroup, NextFound, Column, Width);
       UpdateRowTile(pElimination, Updates, Group, Found, Column, Width);
-      std::copy(NextGroup, NextGroup + NextFound, Group);
+      CopyShort(NextGroup, NextFound, Group);
       Found = NextFound;
     }
   }
@@ -294,8 +310,7 @@ bool AdvanceBlockEnd(EliminationRows* pElimination) {
   const int Size = pElimination->Size;
   int Group[kTileRows];
   int Found = 0;
-  while (Sweep.Column < Size &&
-         (Found = NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Sweep.NextRow, Group)) == 0) {
+  while (Sweep.Column < Size && (Found = NextRowTile(pElimination, &Sweep.NextRow, Group)) == 0) {
     Sweep.Column += kSweepColumns;
     Sweep.NextRow = 0;
   }
@@ -306,8 +321,7 @@ bool AdvanceBlockEnd(EliminationRows* pElimination) {
   const int Width = std::min(kSweepColumns, Size - Sweep.Column);
   // The next tile's first columns come while this one computes.
   int Next = Sweep.NextRow, NextGroup[kTileRows];
-  PrefetchRowTile(pElimination, NextGroup,
-                  NextRowTile(pElimination->pIterOfRow, pElimination->RowCount, &Next, NextGroup), Sweep.Column, Width);
+  PrefetchRowTile(pElimination, NextGroup, NextRowTile(pElimination, &Next, NextGroup), Sweep.Column, Width);
   UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Group, Found, Sweep.Column, Width);
   return true;
 }
@@ -345,16 +359,17 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
   const double Pivot = pPivotRow[Iter];
   const double* pPivotStep = pPivotRow + Bounds.StepStart;
   const int Column = Iter - Bounds.StepStart, Width = Bounds.StepEnd - Bounds.StepStart;
-  const int* pIterOfRow = pElimination->pIterOfRow;
+  const int* pRemaining = pElimination->pRemaining;
+  const int RemainingCount = pElimination->RemainingCount;
   double* pPanel = pElimination->pPanel;
   double* pRhs = pElimination->pRhs;
   // The divisions first, on their own, so that they overlap each other.
-  for (int r = 0; r < pElimination->RowCount; r++) {
-    double* pLine = pPanel + static_cast<long long>(r) * kPanelLine;
-    if (pIterOfRow[r] == -1) pLine[kPanelStep + Column] = pLine[Column] / Pivot;
+  for (int i = 0; i < RemainingCount; i++) {
+    double* pLine = pPanel + static_cast<long long>(pRemaining[i]) * kPanelLine;
+    pLine[kPanelStep + Column] = pLine[Column] / Pivot;
   }
-  for (int r = 0; r < pElimination->RowCount; r++) {
-    if (pIterOfRow[r] != -1) continue;
+  for (int i = 0; i < RemainingCount; i++) {
+    const int r = pRemaining[i];
     double* pLine = pPanel + static_cast<long long>(r) * kPanelLine;
     const double Multiplier = pLine[kPanelStep + Column];
     for (int j = Column; j < Width; j++) pLine[j] = pLine[j] - Multiplier * pPivotStep[j];

@@ -87,6 +87,8 @@ struct EliminationRows {
   bool SpreadsBlockEnd;
   double* ppWork[2];  // a block's multipliers and packed pivot rows; blocks take turns when spread
   double* pPanel;     // the panel step's columns of every row, row r's at r * kPanelStep
+  int* pRemaining;    // the rows that have not served, in ascending order
+  int RemainingCount;
   TrailingSweep Sweep;
 };
 

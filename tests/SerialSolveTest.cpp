@@ -25,7 +25,9 @@ TEST_P(SelectPivotRowTest, ChoosesLargestMagnitudeLowestIndexAmongAvailable) {
   std::vector<int> IterOfRow(Size);
   EliminationRows Elimination;
   ASSERT_TRUE(StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), Size, Size, false));
-  IterOfRow = Case.IterOfRow;
+  // Rows serve through the engine, which then leaves them out.
+  for (int r = 0; r < Size; r++)
+    if (Case.IterOfRow[r] != -1) CompletePivotRow(&Elimination, 0, r);
   EXPECT_EQ(SelectPivotRow(&Elimination, 0), Case.ExpectedRow);
   EndElimination(&Elimination);
 }
