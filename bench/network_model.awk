@@ -56,6 +56,13 @@ function cluster_time(n, p, a, b,   compute, column, back, move) {
   return compute + n * (column + back) + move
 }
 function serial_seconds(n) { return serial_time * (n / serial_order) ^ 3 }
+# The run of the same host count as tag with the smallest delay.
+function least_delayed(tag,   j, base) {
+  base = tag
+  for (j = 1; j <= count; j++)
+    if (hosts_of(ordered[j]) == hosts_of(tag) && delay_of(ordered[j]) + 0 < delay_of(base) + 0) base = ordered[j]
+  return base
+}
 
 FILENAME ~ /serial\.txt$/ && $1 == "singlegauss" { single[$2, $3] = $8; next }
 
@@ -165,9 +172,7 @@ END {
   print "|--:|--:|--:|--:|--:|--:|"
   for (i = 1; i <= count; i++) {
     tag = ordered[i]
-    base = ordered[i]
-    for (j = 1; j <= count; j++)
-      if (hosts_of(ordered[j]) == hosts_of(tag) && delay_of(ordered[j]) + 0 < delay_of(base) + 0) base = ordered[j]
+    base = least_delayed(tag)
     if (base == tag) continue
     crossing = 2 * (delay_of(tag) - delay_of(base)) * 1e3
     printf "| %d | %s | %.1f | %d | %.1f | %d |\n", hosts_of(tag), delay_of(tag),
@@ -187,9 +192,7 @@ END {
   print "|--:|--:|--:|---|--:|--:|--:|--:|--:|--:|--:|--:|"
   for (i = 1; i <= count; i++) {
     tag = ordered[i]
-    base = ordered[i]
-    for (j = 1; j <= count; j++)
-      if (hosts_of(ordered[j]) == hosts_of(tag) && delay_of(ordered[j]) + 0 < delay_of(base) + 0) base = ordered[j]
+    base = least_delayed(tag)
     for (s = 1; s <= 2; s++) {
       system_name = s == 1 ? "test" : "dense"
       for (o = 1; o <= order_count; o++) {

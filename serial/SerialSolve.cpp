@@ -14,6 +14,7 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
   int SingularColumn = kSolveLackedMemory;
   StartProgress(Size, true);
   if (pRowOfIter != nullptr && pIterOfRow != nullptr) {
+    for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
     SingularColumn = EliminateForward(pMatrix, pVector, Size);
     if (SingularColumn == -1) SubstituteBackward(pMatrix, pVector, pResult, Size);
   }

@@ -150,7 +150,7 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   {nullptr, nullptr},
                                   nullptr,
                                   nullptr,
-                                  RowCount,
+                                  0,
                                   TrailingSweep{0, 0, Size, 0}};
   pElimination->ppWork[0] = new (std::nothrow) double[WorkLength(RowCount, Size)];
   if (SpreadsBlockEnd) pElimination->ppWork[1] = new (std::nothrow) double[WorkLength(RowCount, Size)];
@@ -161,8 +161,8 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
     EndElimination(pElimination);
     return false;
   }
-  for (int r = 0; r < RowCount; r++) pElimination->pRemaining[r] = r;
-  std::fill(pIterOfRow, pIterOfRow + RowCount, -1);
+  for (int r = 0; r < RowCount; r++)
+    if (pIterOfRow[r] == -1) pElimination->pRemaining[pElimination->RemainingCount++] = r;
   if (Size > 0) LoadPanel(pElimination, 0);
   return true;
 }

@@ -99,8 +99,8 @@ bool EndsBlock(int Iter, int Size);
 // Bytes that StartElimination allocates for RowCount rows of Size columns.
 double EliminationBytes(int RowCount, int Size, bool SpreadsBlockEnd);
 
-// Takes the rows (pIterOfRow is set to -1 for all of them) and allocates
-// the work memory. SpreadsBlockEnd: each block's end-of-block update beyond
+// Takes the rows, of which those marked -1 in pIterOfRow remain to serve,
+// and allocates the work memory. SpreadsBlockEnd: each block's end-of-block update beyond
 // the next block's columns is left for AdvanceBlockEnd during the next block
 // (in a second work memory), so that a stripe driver can do it while it
 // waits. Returns false, having allocated nothing, when memory is short.

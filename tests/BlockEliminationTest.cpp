@@ -81,7 +81,7 @@ Outcome SolveWithSerialRoutines(const System& Given) {
 Outcome SolveInStripes(const System& Given, int ProcCount, bool Spread) {
   int Size = static_cast<int>(Given.Vector.size());
   Outcome Out{
-      -1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size)};
+      -1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
   std::vector<int> Start(ProcCount + 1);
   for (int p = 0; p <= ProcCount; p++) Start[p] = static_cast<int>(static_cast<long long>(Size) * p / ProcCount);
   std::vector<EliminationRows> Stripes(ProcCount);

@@ -22,12 +22,9 @@ TEST_P(SelectPivotRowTest, ChoosesLargestMagnitudeLowestIndexAmongAvailable) {
   int Size = static_cast<int>(Case.Column.size());
   std::vector<double> Matrix(Size * Size, 0.0), Rhs(Size);
   for (int r = 0; r < Size; r++) Matrix[r * Size] = Case.Column[r];
-  std::vector<int> IterOfRow(Size);
+  std::vector<int> IterOfRow = Case.IterOfRow;
   EliminationRows Elimination;
   ASSERT_TRUE(StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), Size, Size, false));
-  // Rows serve through the engine, which then leaves them out.
-  for (int r = 0; r < Size; r++)
-    if (Case.IterOfRow[r] != -1) CompletePivotRow(&Elimination, 0, r);
   EXPECT_EQ(SelectPivotRow(&Elimination, 0), Case.ExpectedRow);
   EndElimination(&Elimination);
 }
