@@ -1,8 +1,10 @@
 // solve_bench: times singlegauss's SolveSerial against LAPACKE_dgesv from
 // OpenBLAS on one thread, side by side on the same systems, and reports the
-// single-core DGEMM rate as the peak.
+// single-core DGEMM rate as the peak, and the rate of the tile kernel on the
+// product of an end-of-block update beside cblas_dgemm of the same product.
 //   solve_bench [--orders 1000,2000,4000,8000] [--trials 3] [--budget 120]
-//               [--peak-order 2000] [--serial-only 1] [--systems test|dense|both]
+//               [--peak-order 2000] [--update-order 4000] [--serial-only 1]
+//               [--systems test|dense|both]
 // Writes data lines (SolveBenchCommon.h); bench/solve_table.awk renders them.
 // --serial-only 1: singlegauss alone, no peak; several copies at once give
 // the machine's own ceiling (bench/breakdown_bench.sh).
@@ -17,10 +19,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BlockElimination.h"
 #include "Platform.h"
 #include "Seconds.h"
 #include "SerialSolve.h"
 #include "SolveBenchCommon.h"
+#include "UpdateTrailingTile.h"
 
 // Best rate of a few Order x Order x Order DGEMMs, in GFLOPS.
 static double MeasureDgemmRate(int Order) {
@@ -41,6 +45,69 @@ static double MeasureDgemmRate(int Order) {
   delete[] pB;
   delete[] pC;
   return 2.0 * Order * static_cast<double>(Order) * Order / Best * 1e-9;
+}
+
+// The end-of-block update's product on Order rows of Order columns: every
+// row's columns right of the block receive the block's kEliminationBlock
+// updates, tiled as the engine tiles them (kTileRows rows, kColumnPanel
+// columns, the next tile's first lines fetched ahead). OneTile: the first
+// tile of rows every time, so that the rows stay in cache. Returns seconds.
+static double SweepRowTiles(double* pRows, int Order, const double* pMultipliers, const double* pPacked, bool OneTile) {
+  const int Columns = Order - kEliminationBlock, StripStride = kEliminationBlock * kPackedColumns;
+  const double Start = Seconds();
+  for (int Column = 0; Column < Columns; Column += kColumnPanel) {
+    const int Width = std::min(kColumnPanel, Columns - Column);
+    for (int Row = 0; Row + kTileRows <= Order; Row += kTileRows) {
+      double* ppTile[kTileRows];
+      const double* ppMultipliers[kTileRows];
+      for (int i = 0; i < kTileRows; i++) {
+        const long long r = OneTile ? i : Row + i;
+        ppTile[i] = pRows + r * Order + kEliminationBlock + Column;
+        ppMultipliers[i] = pMultipliers + r * kEliminationBlock;
+        if (!OneTile && Row + kTileRows + i < Order)
+          for (int j = 0; j < std::min(Width, kPrefetchAhead); j += 8)
+            __builtin_prefetch(ppTile[i] + kTileRows * Order + j, 1);
+      }
+      UpdateTrailingTile(ppTile, kTileRows, ppMultipliers, pPacked + Column / kPackedColumns * StripStride, StripStride,
+                         kEliminationBlock, Width);
+    }
+  }
+  return Seconds() - Start;
+}
+
+// The rates, in GFLOPS, of that product by the tile kernel on rows in memory,
+// by the kernel on one tile in cache, and by cblas_dgemm; the best of rounds
+// of the three in turns.
+static void MeasureUpdateRates(int Order, double* pKernel, double* pKernelInCache, double* pDgemm) {
+  const long long Count = static_cast<long long>(Order) * Order, Columns = Order - kEliminationBlock;
+  double* pRows = AllocateRows(Count);
+  double* pMultipliers = new double[static_cast<long long>(Order) * kEliminationBlock];
+  // The packed strips of the kernel and the row-major rows of dgemm hold the same values.
+  const long long PackedCount = (Columns + kPackedColumns - 1) / kPackedColumns * kEliminationBlock * kPackedColumns;
+  double* pPacked = new double[PackedCount];
+  double* pPivotRows = new double[kEliminationBlock * Columns];
+  FillDenseSystem(pRows, pMultipliers, Order, 3);
+  // Small factors: the rows hardly change over the rounds and nothing becomes subnormal.
+  for (long long i = 0; i < static_cast<long long>(Order) * kEliminationBlock; i++) pMultipliers[i] = 1e-5;
+  for (long long i = 0; i < PackedCount; i++) pPacked[i] = 1e-5;
+  for (long long i = 0; i < kEliminationBlock * Columns; i++) pPivotRows[i] = 1e-5;
+  double Kernel = 1e300, KernelInCache = 1e300, Dgemm = 1e300;
+  for (int Round = 0; Round < 8; Round++) {  // the first also warms up
+    Kernel = std::min(Kernel, SweepRowTiles(pRows, Order, pMultipliers, pPacked, false));
+    KernelInCache = std::min(KernelInCache, SweepRowTiles(pRows, Order, pMultipliers, pPacked, true));
+    const double Start = Seconds();
+    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, Order, Columns, kEliminationBlock, -1.0, pMultipliers,
+                kEliminationBlock, pPivotRows, Columns, 1.0, pRows + kEliminationBlock, Order);
+    Dgemm = std::min(Dgemm, Seconds() - Start);
+  }
+  const double Updates = static_cast<double>(Columns) * kEliminationBlock;
+  *pKernel = 2.0 * Updates * (Order - Order % kTileRows) / Kernel * 1e-9;
+  *pKernelInCache = 2.0 * Updates * (Order - Order % kTileRows) / KernelInCache * 1e-9;
+  *pDgemm = 2.0 * Updates * Order / Dgemm * 1e-9;
+  ReleaseRows(pRows);
+  delete[] pMultipliers;
+  delete[] pPacked;
+  delete[] pPivotRows;
 }
 
 // Each solver's last order on each system, to plan the next order's trials.
@@ -110,6 +177,7 @@ int main(int ArgCount, char** pArgs) {
   int MaxTrials = IntOption(ArgCount, pArgs, "--trials", 3);
   double Budget = DoubleOption(ArgCount, pArgs, "--budget", 120.0);
   int PeakOrder = IntOption(ArgCount, pArgs, "--peak-order", 2000);
+  int UpdateOrder = IntOption(ArgCount, pArgs, "--update-order", 4000);
   const bool SerialOnly = IntOption(ArgCount, pArgs, "--serial-only", 0) != 0;
   const char* pSystems = TextOption(ArgCount, pArgs, "--systems", "both");
   const bool Test = strcmp(pSystems, "dense") != 0, Dense = strcmp(pSystems, "test") != 0;
@@ -124,6 +192,18 @@ int main(int ArgCount, char** pArgs) {
     ReportFact("openblas_config", openblas_get_config());
     ReportFact("peak_gflops", PeakText);
     ReportFact("peak_order", PeakOrderText);
+    ReportFact("tile_kernel", TileKernelName());
+    if (UpdateOrder > kEliminationBlock) {
+      double Rates[3];
+      MeasureUpdateRates(UpdateOrder, &Rates[0], &Rates[1], &Rates[2]);
+      const char* pKeys[3] = {"update_kernel_gflops", "update_kernel_cache_gflops", "update_dgemm_gflops"};
+      for (int i = 0; i < 3; i++) {
+        snprintf(PeakText, sizeof PeakText, "%.2f", Rates[i]);
+        ReportFact(pKeys[i], PeakText);
+      }
+      snprintf(PeakOrderText, sizeof PeakOrderText, "%d", UpdateOrder);
+      ReportFact("update_order", PeakOrderText);
+    }
   }
   for (int o = 0; o < OrderCount; o++) {
     if (Test) BenchSystem(pOrders[o], TEST_SYSTEM, MaxTrials, Budget, SerialOnly);

@@ -86,6 +86,10 @@ cat "$data/serial.tsv" "$data/parallel.tsv" "$data/run.tsv" > "$data/all.tsv"
 fact() { awk -F'\t' -v k="$1" '$1 == "fact" && $2 == k { v = $3 } END { print v }' "$data/all.tsv"; }
 peak=$(fact peak_gflops)
 peak_order=$(fact peak_order)
+# The end-of-block update's product: the tile kernel against cblas_dgemm.
+update_rates="the $(fact tile_kernel) tile kernel on the product of one block's end-of-block update on $(fact update_order)
+rows at $(fact update_kernel_gflops) GFLOPS with the rows in memory, $(fact update_kernel_cache_gflops) with one
+tile of rows in cache; cblas_dgemm of the same product $(fact update_dgemm_gflops)"
 # What the run was made with (in a report of an earlier run, that run's settings).
 orders=$(fact orders)
 par_orders=$(fact par_orders)
@@ -144,6 +148,7 @@ physical=$(physical_cores)
 echo
 echo "== Solve benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Peak: cblas_dgemm ${peak_order}x${peak_order}, one thread, OpenBLAS core $(fact openblas_core): $peak GFLOPS"
+echo "Update: $update_rates"
 table text
 echo
 echo "Targets (ratios of medians):"
@@ -168,6 +173,8 @@ section=$(mktemp)
   echo "ScaLAPACK $(version libscalapack-mpich2.2) for MPICH; $(fact mpi_library), \`-bind-to $(fact bind)\`."
   echo
   echo "Peak: \`cblas_dgemm\` ${peak_order} × ${peak_order}, one thread: **$peak GFLOPS**."
+  echo
+  echo "Update: $update_rates."
   echo
   echo "Commands:"
   echo
