@@ -10,9 +10,8 @@
 static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns == 0,
               "every update starts at the edge of a strip of packed columns");
 
-// Columns of the next row tile that the updates fetch ahead: all of a panel
-// step's catch-up (at most 56 columns), the first tiles of an end-of-block
-// sweep up to where the kernel's own fetching ahead along the rows begins.
+// Columns of the next row tile that the updates fetch ahead: its first
+// tiles, up to where the kernel's own fetching ahead along the rows begins.
 constexpr int kPrefetchColumns = kPrefetchAhead;
 
 // Work memory layout, from a 64-byte boundary: the multipliers, row r's of
