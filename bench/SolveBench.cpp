@@ -86,7 +86,7 @@ static void MeasureUpdateRates(int Order, double* pKernel, double* pKernelInCach
   const long long PackedCount = (Columns + kPackedColumns - 1) / kPackedColumns * kEliminationBlock * kPackedColumns;
   double* pPacked = new double[PackedCount];
   double* pPivotRows = new double[kEliminationBlock * Columns];
-  FillDenseSystem(pRows, pMultipliers, Order, 3);
+  FillDenseSystem(pRows, pMultipliers, Order, 3);  // its right-hand side is overwritten below
   // Small factors: the rows hardly change over the rounds and nothing becomes subnormal.
   for (long long i = 0; i < static_cast<long long>(Order) * kEliminationBlock; i++) pMultipliers[i] = 1e-5;
   for (long long i = 0; i < PackedCount; i++) pPacked[i] = 1e-5;
