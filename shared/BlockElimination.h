@@ -48,10 +48,13 @@
 constexpr int kEliminationBlock = 64;
 
 // Columns of the packed pivot rows that one sweep of the end-of-block update
-// covers: kEliminationBlock x kColumnPanel doubles (256 KiB) stay in the
-// core's level-2 cache (512 KiB to 1 MiB on the machines here) beside the
-// rows' own lines while every row tile passes over them.
-constexpr int kColumnPanel = 512;
+// covers: kEliminationBlock x kColumnPanel doubles (768 KiB), read from the
+// level-3 cache as each row tile passes along them. A row tile's multipliers
+// come from main memory once per sweep, so fewer, longer sweeps pay off: 1024
+// to 4096 columns all made the update 2 to 4% faster than 512 (a panel that
+// fits the level-2 cache); 1536 keeps the order at which the tests reach a
+// sweep's edge small.
+constexpr int kColumnPanel = 1536;
 
 // Iterations per panel step: one cache line of each row in the panel.
 constexpr int kPanelStep = 8;

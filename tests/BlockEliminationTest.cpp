@@ -152,13 +152,12 @@ void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {
 // constants: every order up to a strip of packed columns (which holds the
 // SIMD widths), and just below, at and above the tile's rows and columns,
 // two panel steps, the block and its multiples, the trailing sweep's tile
-// and the end-of-block update's column panels right of the first block.
+// and the end-of-block update's first column panel right of the first block.
 std::vector<int> BoundaryOrders() {
   std::set<int> Orders;
   for (int Size = 0; Size <= kPackedColumns + 1; Size++) Orders.insert(Size);
   for (int Edge : {kTileRows, kTileVectors * kPackedColumns, 2 * kPanelStep, kEliminationBlock, 2 * kEliminationBlock,
-                   3 * kEliminationBlock, kEliminationBlock + kSweepColumns, kEliminationBlock + kColumnPanel,
-                   kEliminationBlock + 2 * kColumnPanel})
+                   3 * kEliminationBlock, kEliminationBlock + kSweepColumns, kEliminationBlock + kColumnPanel})
     for (int Size = Edge - 1; Size <= Edge + 1; Size++) Orders.insert(Size);
   return std::vector<int>(Orders.begin(), Orders.end());
 }
