@@ -31,7 +31,7 @@ constexpr int kSingleRowVectors = 8;
 // they come from main memory while it computes: four tiles ahead is long
 // enough for that and short enough that the lines are still in the level-1
 // cache when the tile gets there (the packed pivot rows pass through it at
-// a cache line per update). 128 columns ahead made the sweep 3 to 6% slower.
+// a cache line per update). 128 columns ahead made the sweep 1 to 7% slower.
 constexpr int kPrefetchAhead = 32;
 
 // The pivot rows come packed in strips of this many columns (one cache line
