@@ -76,14 +76,33 @@ static double* RowOf(const EliminationRows* pElimination, int Row) {
   return pElimination->pRows + static_cast<long long>(Row) * pElimination->Size;
 }
 
-// A row's line of the panel: the step's columns, then its multipliers of
-// the step's iterations, which go to the work memory at the step's end (the
-// panel is read and written in order, the work memory one row in
-// kEliminationBlock doubles apart).
-constexpr int kPanelLine = 2 * kPanelStep;
+// The panel, column by column over all the rows: the step's columns, then
+// the multipliers of the step's iterations, which go to the work memory at
+// the step's end. Each iteration's divisions and updates run along whole
+// columns, as vectors, and its pivot search reads one column in order. A
+// row that has served holds zeros in the step's columns from then on (NaNs
+// after an infinite pivot entry), so that no search chooses it; nothing
+// else of its panel is read again.
+constexpr int kPanelColumns = 2 * kPanelStep;
 
-static double* PanelLineOf(const EliminationRows* pElimination, int Row) {
-  return pElimination->pPanel + static_cast<long long>(Row) * kPanelLine;
+static double* PanelColumnOf(const EliminationRows* pElimination, int Column) {
+  return pElimination->pPanel + static_cast<long long>(Column) * pElimination->RowCount;
+}
+
+static double* PanelMultipliersOf(const EliminationRows* pElimination, int Slot) {
+  return PanelColumnOf(pElimination, kPanelStep + Slot);
+}
+
+// The rows from the first remaining one to the last, which the panel's
+// loops along whole columns cover.
+struct RowRange {
+  int First;
+  int End;
+};
+
+static RowRange RemainingRange(const EliminationRows* pElimination) {
+  const int Count = pElimination->RemainingCount;
+  return Count == 0 ? RowRange{0, 0} : RowRange{pElimination->pRemaining[0], pElimination->pRemaining[Count - 1] + 1};
 }
 
 // The work memory of the block of Iter.
@@ -97,13 +116,20 @@ static void CopyShort(const Value* pFrom, int Count, Value* pTo) {
   for (int i = 0; i < Count; i++) pTo[i] = pFrom[i];
 }
 
+// Remaining rows ahead whose lines the panel's moves fetch: each row's line
+// lies far from the last one's, and the moves wait for nothing else.
+constexpr int kMoveAhead = 16;
+
 // The step's columns from StepStart on, of the remaining rows, from the rows
 // into the panel.
 static void LoadPanel(EliminationRows* pElimination, int StepStart) {
   const int Width = std::min(kPanelStep, pElimination->Size - StepStart);
+  const int* pRemaining = pElimination->pRemaining;
   for (int i = 0; i < pElimination->RemainingCount; i++) {
-    const int r = pElimination->pRemaining[i];
-    CopyShort(RowOf(pElimination, r) + StepStart, Width, PanelLineOf(pElimination, r));
+    if (i + kMoveAhead < pElimination->RemainingCount)
+      __builtin_prefetch(RowOf(pElimination, pRemaining[i + kMoveAhead]) + StepStart);
+    const double* pRow = RowOf(pElimination, pRemaining[i]) + StepStart;
+    for (int j = 0; j < Width; j++) PanelColumnOf(pElimination, j)[pRemaining[i]] = pRow[j];
   }
 }
 
@@ -113,17 +139,23 @@ static void StorePanel(EliminationRows* pElimination, int Iter) {
   const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
   const int Width = Bounds.StepEnd - Bounds.StepStart, StepSlot = Bounds.StepStart - Bounds.FirstIter;
   double* pWork = WorkOf(pElimination, Iter);
+  const int* pRemaining = pElimination->pRemaining;
   for (int i = 0; i < pElimination->RemainingCount; i++) {
-    const int r = pElimination->pRemaining[i];
-    const double* pLine = PanelLineOf(pElimination, r);
-    CopyShort(pLine, Width, RowOf(pElimination, r) + Bounds.StepStart);
-    CopyShort(pLine + kPanelStep, Iter + 1 - Bounds.StepStart, MultipliersOf(pWork, r) + StepSlot);
+    if (i + kMoveAhead < pElimination->RemainingCount) {
+      __builtin_prefetch(RowOf(pElimination, pRemaining[i + kMoveAhead]) + Bounds.StepStart, 1);
+      __builtin_prefetch(MultipliersOf(pWork, pRemaining[i + kMoveAhead]) + StepSlot, 1);
+    }
+    const int r = pRemaining[i];
+    double* pRow = RowOf(pElimination, r) + Bounds.StepStart;
+    for (int j = 0; j < Width; j++) pRow[j] = PanelColumnOf(pElimination, j)[r];
+    double* pMultipliers = MultipliersOf(pWork, r) + StepSlot;
+    for (int t = 0; t <= Iter - Bounds.StepStart; t++) pMultipliers[t] = PanelMultipliersOf(pElimination, t)[r];
   }
 }
 
 double EliminationBytes(int RowCount, int Size, bool SpreadsBlockEnd) {
-  return sizeof(double) *
-             ((SpreadsBlockEnd ? 2.0 : 1.0) * WorkLength(RowCount, Size) + static_cast<double>(RowCount) * kPanelLine) +
+  return sizeof(double) * ((SpreadsBlockEnd ? 2.0 : 1.0) * WorkLength(RowCount, Size) +
+                           static_cast<double>(RowCount) * kPanelColumns) +
          sizeof(int) * static_cast<double>(RowCount);
 }
 
@@ -153,7 +185,7 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   TrailingSweep{0, 0, Size, 0}};
   pElimination->ppWork[0] = new (std::nothrow) double[WorkLength(RowCount, Size)];
   if (SpreadsBlockEnd) pElimination->ppWork[1] = new (std::nothrow) double[WorkLength(RowCount, Size)];
-  pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelLine];
+  pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelColumns];
   pElimination->pRemaining = new (std::nothrow) int[RowCount];
   if (pElimination->ppWork[0] == nullptr || (SpreadsBlockEnd && pElimination->ppWork[1] == nullptr) ||
       pElimination->pPanel == nullptr || pElimination->pRemaining == nullptr) {
@@ -162,23 +194,23 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
   }
   for (int r = 0; r < RowCount; r++)
     if (pIterOfRow[r] == -1) pElimination->pRemaining[pElimination->RemainingCount++] = r;
+  std::fill(pElimination->pPanel, PanelColumnOf(pElimination, kPanelStep), 0.0);
   if (Size > 0) LoadPanel(pElimination, 0);
   return true;
 }
 
 int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pMagnitude) {
-  const int Column = Iter - BoundsOf(Iter, pElimination->Size).StepStart;
-  int BestRow = -1;
+  const double* pColumn = PanelColumnOf(pElimination, Iter - BoundsOf(Iter, pElimination->Size).StepStart);
+  const RowRange Rows = RemainingRange(pElimination);
+  // The largest magnitude first (a NaN never wins), then the first row that
+  // has it.
   double BestMagnitude = 0.0;
-  for (int i = 0; i < pElimination->RemainingCount; i++) {
-    const int r = pElimination->pRemaining[i];
-    double Magnitude = fabs(PanelLineOf(pElimination, r)[Column]);
-    if (Magnitude > BestMagnitude) {
-      BestRow = r;
-      BestMagnitude = Magnitude;
-    }
-  }
+  for (int r = Rows.First; r < Rows.End; r++)
+    BestMagnitude = fabs(pColumn[r]) > BestMagnitude ? fabs(pColumn[r]) : BestMagnitude;
   *pMagnitude = BestMagnitude;
+  if (BestMagnitude == 0.0) return -1;
+  int BestRow = Rows.First;
+  while (fabs(pColumn[BestRow]) != BestMagnitude) BestRow++;
   return BestRow;
 }
 
@@ -230,10 +262,14 @@ static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
   const int Slot = Iter - Bounds.FirstIter, StepSlot = Bounds.StepStart - Bounds.FirstIter;
-  const double* pLine = PanelLineOf(pElimination, PivotPos);
   double* pWork = WorkOf(pElimination, Iter);
-  CopyShort(pLine, Bounds.StepEnd - Bounds.StepStart, RowOf(pElimination, PivotPos) + Bounds.StepStart);
-  CopyShort(pLine + kPanelStep, Slot - StepSlot, MultipliersOf(pWork, PivotPos) + StepSlot);
+  double* pRow = RowOf(pElimination, PivotPos) + Bounds.StepStart;
+  for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++) {
+    pRow[j] = PanelColumnOf(pElimination, j)[PivotPos];
+    PanelColumnOf(pElimination, j)[PivotPos] = 0.0;  // out of every later search
+  }
+  double* pMultipliers = MultipliersOf(pWork, PivotPos) + StepSlot;
+  for (int t = 0; t < Slot - StepSlot; t++) pMultipliers[t] = PanelMultipliersOf(pElimination, t)[PivotPos];
   pElimination->pIterOfRow[PivotPos] = Iter;
   // Out of the remaining rows, which keep their order.
   int* pEnd = pElimination->pRemaining + pElimination->RemainingCount;
@@ -356,23 +392,22 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
     CopyShort(pPivotRow + j, std::min(kPackedColumns, Size - j),
               PackedAt(pWork, pElimination->RowCount, Slot, j - Bounds.FirstIter));
   const double Pivot = pPivotRow[Iter];
-  const double* pPivotStep = pPivotRow + Bounds.StepStart;
   const int Column = Iter - Bounds.StepStart, Width = Bounds.StepEnd - Bounds.StepStart;
-  const int* pRemaining = pElimination->pRemaining;
-  const int RemainingCount = pElimination->RemainingCount;
-  double* pPanel = pElimination->pPanel;
-  double* pRhs = pElimination->pRhs;
-  // The divisions first, on their own, so that they overlap each other.
-  for (int i = 0; i < RemainingCount; i++) {
-    double* pLine = pPanel + static_cast<long long>(pRemaining[i]) * kPanelLine;
-    pLine[kPanelStep + Column] = pLine[Column] / Pivot;
+  const RowRange Rows = RemainingRange(pElimination);
+  // Along whole columns, the rows that have served too (their results are
+  // never read), so that each loop runs as vectors.
+  double* pMultipliers = PanelMultipliersOf(pElimination, Column);
+  const double* pEliminated = PanelColumnOf(pElimination, Column);
+  for (int r = Rows.First; r < Rows.End; r++) pMultipliers[r] = pEliminated[r] / Pivot;
+  for (int j = Column; j < Width; j++) {
+    double* pPanelColumn = PanelColumnOf(pElimination, j);
+    const double PivotEntry = pPivotRow[Bounds.StepStart + j];
+    for (int r = Rows.First; r < Rows.End; r++) pPanelColumn[r] = pPanelColumn[r] - pMultipliers[r] * PivotEntry;
   }
-  for (int i = 0; i < RemainingCount; i++) {
-    const int r = pRemaining[i];
-    double* pLine = pPanel + static_cast<long long>(r) * kPanelLine;
-    const double Multiplier = pLine[kPanelStep + Column];
-    for (int j = Column; j < Width; j++) pLine[j] = pLine[j] - Multiplier * pPivotStep[j];
-    pRhs[r] = pRhs[r] - Multiplier * PivotRhs;
+  // A served row's right-hand side is final.
+  for (int i = 0; i < pElimination->RemainingCount; i++) {
+    const int r = pElimination->pRemaining[i];
+    pElimination->pRhs[r] = pElimination->pRhs[r] - pMultipliers[r] * PivotRhs;
   }
   if (Iter + 1 != Bounds.StepEnd) return;
   // The step's end: its columns go back into the rows, the block's columns

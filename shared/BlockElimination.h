@@ -89,7 +89,7 @@ struct EliminationRows {
   // The engine's own.
   bool SpreadsBlockEnd;
   double* ppWork[2];  // a block's multipliers and packed pivot rows; blocks take turns when spread
-  double* pPanel;     // the panel step's columns of every row, row r's at r * kPanelStep
+  double* pPanel;     // the panel step's columns and multipliers, column by column over all RowCount rows
   int* pRemaining;    // the rows that have not served, in ascending order
   int RemainingCount;
   TrailingSweep Sweep;
