@@ -81,8 +81,8 @@ static double* RowOf(const EliminationRows* pElimination, int Row) {
 // the step's end. Each iteration's divisions and updates run along whole
 // columns, as vectors, and its pivot search reads one column in order. A
 // row that has served holds zeros in the step's columns from then on (NaNs
-// after an infinite pivot entry), so that no search chooses it; nothing
-// else of its panel is read again.
+// after an infinite pivot entry), so that no search chooses it; what the
+// rest of its panel receives is never used.
 constexpr int kPanelColumns = 2 * kPanelStep;
 
 static double* PanelColumnOf(const EliminationRows* pElimination, int Column) {
