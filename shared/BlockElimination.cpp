@@ -133,23 +133,29 @@ static void LoadPanel(EliminationRows* pElimination, int StepStart) {
   }
 }
 
+// Row Row's line of the panel of the step Bounds back into the row (the
+// step's columns) and into the work memory pWork (its first MultiplierCount
+// multipliers).
+static void StorePanelLine(EliminationRows* pElimination, const StepBounds& Bounds, double* pWork, int Row,
+                           int MultiplierCount) {
+  double* pRow = RowOf(pElimination, Row) + Bounds.StepStart;
+  for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++) pRow[j] = PanelColumnOf(pElimination, j)[Row];
+  double* pMultipliers = MultipliersOf(pWork, Row) + Bounds.StepStart - Bounds.FirstIter;
+  for (int t = 0; t < MultiplierCount; t++) pMultipliers[t] = PanelMultipliersOf(pElimination, t)[Row];
+}
+
 // The step of iteration Iter, done: its columns from the panel back into the
 // remaining rows, its multipliers into the work memory.
 static void StorePanel(EliminationRows* pElimination, int Iter) {
   const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
-  const int Width = Bounds.StepEnd - Bounds.StepStart, StepSlot = Bounds.StepStart - Bounds.FirstIter;
   double* pWork = WorkOf(pElimination, Iter);
   const int* pRemaining = pElimination->pRemaining;
   for (int i = 0; i < pElimination->RemainingCount; i++) {
     if (i + kMoveAhead < pElimination->RemainingCount) {
       __builtin_prefetch(RowOf(pElimination, pRemaining[i + kMoveAhead]) + Bounds.StepStart, 1);
-      __builtin_prefetch(MultipliersOf(pWork, pRemaining[i + kMoveAhead]) + StepSlot, 1);
+      __builtin_prefetch(MultipliersOf(pWork, pRemaining[i + kMoveAhead]) + Bounds.StepStart - Bounds.FirstIter, 1);
     }
-    const int r = pRemaining[i];
-    double* pRow = RowOf(pElimination, r) + Bounds.StepStart;
-    for (int j = 0; j < Width; j++) pRow[j] = PanelColumnOf(pElimination, j)[r];
-    double* pMultipliers = MultipliersOf(pWork, r) + StepSlot;
-    for (int t = 0; t <= Iter - Bounds.StepStart; t++) pMultipliers[t] = PanelMultipliersOf(pElimination, t)[r];
+    StorePanelLine(pElimination, Bounds, pWork, pRemaining[i], Iter + 1 - Bounds.StepStart);
   }
 }
 
@@ -262,14 +268,9 @@ static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
   const int Slot = Iter - Bounds.FirstIter, StepSlot = Bounds.StepStart - Bounds.FirstIter;
-  double* pWork = WorkOf(pElimination, Iter);
-  double* pRow = RowOf(pElimination, PivotPos) + Bounds.StepStart;
-  for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++) {
-    pRow[j] = PanelColumnOf(pElimination, j)[PivotPos];
+  StorePanelLine(pElimination, Bounds, WorkOf(pElimination, Iter), PivotPos, Iter - Bounds.StepStart);
+  for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++)
     PanelColumnOf(pElimination, j)[PivotPos] = 0.0;  // out of every later search
-  }
-  double* pMultipliers = MultipliersOf(pWork, PivotPos) + StepSlot;
-  for (int t = 0; t < Slot - StepSlot; t++) pMultipliers[t] = PanelMultipliersOf(pElimination, t)[PivotPos];
   pElimination->pIterOfRow[PivotPos] = Iter;
   // Out of the remaining rows, which keep their order.
   int* pEnd = pElimination->pRemaining + pElimination->RemainingCount;
