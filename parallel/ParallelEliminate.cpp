@@ -29,13 +29,14 @@ static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_
 }
 
 double EliminationParallelBytes(int RowNum, int Size) {
-  return sizeof(double) * (Size + 1.0) + EliminationBytes(RowNum, Size, true);
+  return sizeof(double) * (Size + 1.0) + EliminationBytes(RowNum, Size, kBlockEndSpread);
 }
 
 int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, int RowNum) {
   double* pPivotRowBuf = new (std::nothrow) double[Size + 1];
   EliminationRows Elimination;
-  const bool Started = StartElimination(&Elimination, pProcRows, pProcVector, pIterOfProcRow, RowNum, Size, true);
+  const bool Started =
+      StartElimination(&Elimination, pProcRows, pProcVector, pIterOfProcRow, RowNum, Size, kBlockEndSpread);
   int SingularColumn = kSolveLackedMemory;
   if (AgreeOnMemory(pPivotRowBuf != nullptr && Started, nullptr, Size)) {
     SingularColumn = -1;

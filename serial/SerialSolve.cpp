@@ -28,7 +28,8 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
 
 int EliminateForward(double* pMatrix, double* pVector, int Size) {
   EliminationRows Elimination;
-  if (!StartElimination(&Elimination, pMatrix, pVector, pIterOfRow, Size, Size, false)) return kSolveLackedMemory;
+  if (!StartElimination(&Elimination, pMatrix, pVector, pIterOfRow, Size, Size, kBlockEndGrouped))
+    return kSolveLackedMemory;
   int SingularColumn = -1;
   for (int Iter = 0; Iter < Size; Iter++) {
     ShowProgress(Iter);

@@ -14,21 +14,29 @@ static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns 
 // tiles, up to where the kernel's own fetching ahead along the rows begins.
 constexpr int kPrefetchColumns = kPrefetchAhead;
 
-// Work memory layout, from a 64-byte boundary: the multipliers, row r's of
-// the block's iteration FirstIter + t at r * kEliminationBlock + t, so that a
-// tile of rows reads each row's as one stream; the packed pivot rows in
-// strips of kPackedColumns columns: column j of the pivot row of iteration
-// FirstIter + t at (c / kPackedColumns) * kStripStride + t * kPackedColumns +
-// c % kPackedColumns with c = j - FirstIter, so that the kernel reads each
-// strip as one stream.
-constexpr int kStripStride = kEliminationBlock * kPackedColumns;
-static long long PackedLength(int Size) {
-  return static_cast<long long>(Size + kPackedColumns - 1) / kPackedColumns * kStripStride;
+constexpr int kGroupIterations = kGroupBlocks * kEliminationBlock;
+
+// Iterations per group: a group is one block unless grouped.
+static int GroupLength(BlockEndSchedule Schedule) {
+  return Schedule == kBlockEndGrouped ? kGroupIterations : kEliminationBlock;
 }
 
-static long long MultiplierLength(int RowCount) { return static_cast<long long>(RowCount) * kEliminationBlock; }
+static int GroupLength(const EliminationRows* pElimination) { return GroupLength(pElimination->Schedule); }
 
-static long long WorkLength(int RowCount, int Size) { return 8 + MultiplierLength(RowCount) + PackedLength(Size); }
+// Work memory layout, from a 64-byte boundary, for the group whose first
+// iteration is GroupStart, of Group iterations: the multipliers, row r's of
+// iteration GroupStart + t at r * Group + t, so that a tile of rows reads
+// each row's as one stream; the packed pivot rows in strips of
+// kPackedColumns columns: column j of the pivot row of iteration
+// GroupStart + t at (c / kPackedColumns) * StripStride + t * kPackedColumns +
+// c % kPackedColumns with c = j - GroupStart and StripStride = Group *
+// kPackedColumns, so that the kernel reads each strip as one stream.
+static int StripStrideOf(const EliminationRows* pElimination) { return GroupLength(pElimination) * kPackedColumns; }
+
+static long long WorkLength(int RowCount, int Size, int Group) {
+  const long long Strips = (Size + kPackedColumns - 1) / kPackedColumns;
+  return 8 + static_cast<long long>(RowCount) * Group + Strips * Group * kPackedColumns;
+}
 
 // The work memory from its first 64-byte boundary, so that each row's
 // multipliers of a panel step fill one cache line.
@@ -36,39 +44,43 @@ static double* AlignedStart(const double* pWork) {
   return reinterpret_cast<double*>((reinterpret_cast<uintptr_t>(pWork) + 63) / 64 * 64);
 }
 
-static double* MultipliersOf(double* pWork, int Row) {
-  return AlignedStart(pWork) + static_cast<long long>(Row) * kEliminationBlock;
+static double* MultipliersOf(const EliminationRows* pElimination, double* pWork, int Row) {
+  return AlignedStart(pWork) + static_cast<long long>(Row) * GroupLength(pElimination);
 }
 
-static double* PackedRowsOf(const double* pWork, int RowCount) {
-  return AlignedStart(pWork) + MultiplierLength(RowCount);
+// Where the packed pivot row of the group's iteration GroupStart + Slot
+// holds column GroupStart + Offset, Offset a multiple of kPackedColumns.
+static double* PackedAt(const EliminationRows* pElimination, const double* pWork, int Slot, int Offset) {
+  return AlignedStart(pWork) + static_cast<long long>(pElimination->RowCount) * GroupLength(pElimination) +
+         static_cast<long long>(Offset / kPackedColumns) * StripStrideOf(pElimination) + Slot * kPackedColumns;
 }
-
-// Where the packed pivot row of the block's iteration FirstIter + Slot holds
-// column FirstIter + Offset, Offset a multiple of kPackedColumns.
-static double* PackedAt(const double* pWork, int RowCount, int Slot, int Offset) {
-  return PackedRowsOf(pWork, RowCount) + static_cast<long long>(Offset / kPackedColumns) * kStripStride +
-         Slot * kPackedColumns;
-}
-
-static int BlockStart(int Iter) { return Iter - Iter % kEliminationBlock; }
 
 bool EndsBlock(int Iter, int Size) { return (Iter + 1) % kEliminationBlock == 0 || Iter + 1 == Size; }
 
-// The column bounds of the block and of the panel step of iteration Iter.
+static bool EndsGroup(const EliminationRows* pElimination, int Iter) {
+  return (Iter + 1) % GroupLength(pElimination) == 0 || Iter + 1 == pElimination->Size;
+}
+
+// The column bounds of the group, the block and the panel step of
+// iteration Iter.
 struct StepBounds {
-  int FirstIter;  // first iteration (and column) of the block
-  int StepStart;  // first iteration of the panel step
-  int StepEnd;    // first column right of the panel step
-  int BlockEnd;   // first column right of the block
+  int GroupStart;  // first iteration (and column) of the group
+  int FirstIter;   // first iteration of the block
+  int StepStart;   // first iteration of the panel step
+  int StepEnd;     // first column right of the panel step
+  int BlockEnd;    // first column right of the block
+  int GroupEnd;    // first column right of the group
 };
 
-static StepBounds BoundsOf(int Iter, int Size) {
+static StepBounds BoundsOf(const EliminationRows* pElimination, int Iter) {
+  const int Size = pElimination->Size, Group = GroupLength(pElimination);
   StepBounds Bounds;
-  Bounds.FirstIter = BlockStart(Iter);
+  Bounds.GroupStart = Iter - Iter % Group;
+  Bounds.FirstIter = Iter - Iter % kEliminationBlock;
   Bounds.StepStart = Iter - (Iter - Bounds.FirstIter) % kPanelStep;
   Bounds.StepEnd = std::min(Bounds.StepStart + kPanelStep, Size);
   Bounds.BlockEnd = std::min(Bounds.FirstIter + kEliminationBlock, Size);
+  Bounds.GroupEnd = std::min(Bounds.GroupStart + Group, Size);
   return Bounds;
 }
 
@@ -105,9 +117,9 @@ static RowRange RemainingRange(const EliminationRows* pElimination) {
   return Count == 0 ? RowRange{0, 0} : RowRange{pElimination->pRemaining[0], pElimination->pRemaining[Count - 1] + 1};
 }
 
-// The work memory of the block of Iter.
+// The work memory of the group of Iter.
 static double* WorkOf(const EliminationRows* pElimination, int Iter) {
-  return pElimination->ppWork[pElimination->SpreadsBlockEnd ? Iter / kEliminationBlock % 2 : 0];
+  return pElimination->ppWork[pElimination->Schedule == kBlockEndSpread ? Iter / kEliminationBlock % 2 : 0];
 }
 
 // Copies Count (at most kPanelStep) values: a call of memmove costs more.
@@ -140,28 +152,30 @@ static void StorePanelLine(EliminationRows* pElimination, const StepBounds& Boun
                            int MultiplierCount) {
   double* pRow = RowOf(pElimination, Row) + Bounds.StepStart;
   for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++) pRow[j] = PanelColumnOf(pElimination, j)[Row];
-  double* pMultipliers = MultipliersOf(pWork, Row) + Bounds.StepStart - Bounds.FirstIter;
+  double* pMultipliers = MultipliersOf(pElimination, pWork, Row) + Bounds.StepStart - Bounds.GroupStart;
   for (int t = 0; t < MultiplierCount; t++) pMultipliers[t] = PanelMultipliersOf(pElimination, t)[Row];
 }
 
 // The step of iteration Iter, done: its columns from the panel back into the
 // remaining rows, its multipliers into the work memory.
 static void StorePanel(EliminationRows* pElimination, int Iter) {
-  const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
+  const StepBounds Bounds = BoundsOf(pElimination, Iter);
   double* pWork = WorkOf(pElimination, Iter);
   const int* pRemaining = pElimination->pRemaining;
   for (int i = 0; i < pElimination->RemainingCount; i++) {
     if (i + kMoveAhead < pElimination->RemainingCount) {
       __builtin_prefetch(RowOf(pElimination, pRemaining[i + kMoveAhead]) + Bounds.StepStart, 1);
-      __builtin_prefetch(MultipliersOf(pWork, pRemaining[i + kMoveAhead]) + Bounds.StepStart - Bounds.FirstIter, 1);
+      __builtin_prefetch(
+          MultipliersOf(pElimination, pWork, pRemaining[i + kMoveAhead]) + Bounds.StepStart - Bounds.GroupStart, 1);
     }
     StorePanelLine(pElimination, Bounds, pWork, pRemaining[i], Iter + 1 - Bounds.StepStart);
   }
 }
 
-double EliminationBytes(int RowCount, int Size, bool SpreadsBlockEnd) {
-  return sizeof(double) * ((SpreadsBlockEnd ? 2.0 : 1.0) * WorkLength(RowCount, Size) +
-                           static_cast<double>(RowCount) * kPanelColumns) +
+double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule) {
+  return sizeof(double) *
+             ((Schedule == kBlockEndSpread ? 2.0 : 1.0) * WorkLength(RowCount, Size, GroupLength(Schedule)) +
+              static_cast<double>(RowCount) * kPanelColumns) +
          sizeof(int) * static_cast<double>(RowCount);
 }
 
@@ -177,23 +191,25 @@ void EndElimination(EliminationRows* pElimination) {
 }
 
 bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
-                      int Size, bool SpreadsBlockEnd) {
+                      int Size, BlockEndSchedule Schedule) {
   *pElimination = EliminationRows{pRows,
                                   pRhs,
                                   pIterOfRow,
                                   RowCount,
                                   Size,
-                                  SpreadsBlockEnd,
+                                  Schedule,
                                   {nullptr, nullptr},
                                   nullptr,
                                   nullptr,
                                   0,
                                   TrailingSweep{0, 0, Size, 0}};
-  pElimination->ppWork[0] = new (std::nothrow) double[WorkLength(RowCount, Size)];
-  if (SpreadsBlockEnd) pElimination->ppWork[1] = new (std::nothrow) double[WorkLength(RowCount, Size)];
+  const long long Length = WorkLength(RowCount, Size, GroupLength(Schedule));
+  const bool Spread = Schedule == kBlockEndSpread;
+  pElimination->ppWork[0] = new (std::nothrow) double[Length];
+  if (Spread) pElimination->ppWork[1] = new (std::nothrow) double[Length];
   pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelColumns];
   pElimination->pRemaining = new (std::nothrow) int[RowCount];
-  if (pElimination->ppWork[0] == nullptr || (SpreadsBlockEnd && pElimination->ppWork[1] == nullptr) ||
+  if (pElimination->ppWork[0] == nullptr || (Spread && pElimination->ppWork[1] == nullptr) ||
       pElimination->pPanel == nullptr || pElimination->pRemaining == nullptr) {
     EndElimination(pElimination);
     return false;
@@ -206,7 +222,7 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
 }
 
 int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pMagnitude) {
-  const double* pColumn = PanelColumnOf(pElimination, Iter - BoundsOf(Iter, pElimination->Size).StepStart);
+  const double* pColumn = PanelColumnOf(pElimination, Iter - BoundsOf(pElimination, Iter).StepStart);
   const RowRange Rows = RemainingRange(pElimination);
   // The largest magnitude first (a NaN never wins), then the first row that
   // has it.
@@ -220,10 +236,10 @@ int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pM
   return BestRow;
 }
 
-// Updates that rows receive together: the iterations FirstIter + Slot for
-// Slot = FirstSlot ... EndSlot-1 of the block that starts at FirstIter.
+// Updates that rows receive together: the iterations GroupStart + Slot for
+// Slot = FirstSlot ... EndSlot-1 of the group that starts at GroupStart.
 struct BlockUpdates {
-  int FirstIter;
+  int GroupStart;
   int FirstSlot;
   int EndSlot;
 };
@@ -232,16 +248,16 @@ struct BlockUpdates {
 // Updates.
 static void UpdateRowTile(EliminationRows* pElimination, const BlockUpdates& Updates, const int* pGroup, int Found,
                           int Column, int Width) {
-  double* pWork = WorkOf(pElimination, Updates.FirstIter);
+  double* pWork = WorkOf(pElimination, Updates.GroupStart);
   double* ppTile[kTileRows];
   const double* ppMultipliers[kTileRows];
   for (int i = 0; i < Found; i++) {
     ppTile[i] = RowOf(pElimination, pGroup[i]) + Column;
-    ppMultipliers[i] = MultipliersOf(pWork, pGroup[i]) + Updates.FirstSlot;
+    ppMultipliers[i] = MultipliersOf(pElimination, pWork, pGroup[i]) + Updates.FirstSlot;
   }
   UpdateTrailingTile(ppTile, Found, ppMultipliers,
-                     PackedAt(pWork, pElimination->RowCount, Updates.FirstSlot, Column - Updates.FirstIter),
-                     kStripStride, Updates.EndSlot - Updates.FirstSlot, Width);
+                     PackedAt(pElimination, pWork, Updates.FirstSlot, Column - Updates.GroupStart),
+                     StripStrideOf(pElimination), Updates.EndSlot - Updates.FirstSlot, Width);
 }
 
 // Row Row's columns FirstColumn ... EndColumn-1 receive Updates.
@@ -266,8 +282,8 @@ static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
 }
 
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
-  const StepBounds Bounds = BoundsOf(Iter, pElimination->Size);
-  const int Slot = Iter - Bounds.FirstIter, StepSlot = Bounds.StepStart - Bounds.FirstIter;
+  const StepBounds Bounds = BoundsOf(pElimination, Iter);
+  const int Slot = Iter - Bounds.GroupStart;
   StorePanelLine(pElimination, Bounds, WorkOf(pElimination, Iter), PivotPos, Iter - Bounds.StepStart);
   for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++)
     PanelColumnOf(pElimination, j)[PivotPos] = 0.0;  // out of every later search
@@ -277,11 +293,16 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   for (int* pRow = std::lower_bound(pElimination->pRemaining, pEnd, PivotPos); pRow + 1 < pEnd; pRow++) *pRow = pRow[1];
   pElimination->RemainingCount--;
   // Earlier blocks' spread updates come first; then the block's columns
-  // right of the panel step lack the step's earlier iterations, and the
-  // columns right of the block lack all of the block's.
+  // right of the panel step lack the step's earlier iterations, the group's
+  // columns right of the block the block's, and the columns right of the
+  // group the group's, which a grouped elimination gives at the group's end.
   CatchUpSweptRow(pElimination, PivotPos);
-  UpdateOneRow(pElimination, {Bounds.FirstIter, StepSlot, Slot}, PivotPos, Bounds.StepEnd, Bounds.BlockEnd);
-  UpdateOneRow(pElimination, {Bounds.FirstIter, 0, Slot}, PivotPos, Bounds.BlockEnd, pElimination->Size);
+  UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.StepStart - Bounds.GroupStart, Slot}, PivotPos, Bounds.StepEnd,
+               Bounds.BlockEnd);
+  UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.FirstIter - Bounds.GroupStart, Slot}, PivotPos, Bounds.BlockEnd,
+               Bounds.GroupEnd);
+  if (pElimination->Schedule == kBlockEndSpread)
+    UpdateOneRow(pElimination, {Bounds.GroupStart, 0, Slot}, PivotPos, Bounds.GroupEnd, pElimination->Size);
 }
 
 // Collects up to kTileRows remaining rows from row *pNextRow on into pGroup,
@@ -327,18 +348,64 @@ static void UpdateRemainingRows(EliminationRows* pElimination, const BlockUpdate
   }
 }
 
-// The end-of-block update of iterations FirstIter ... IterEnd-1 on the
-// columns up to EndColumn.
-static void UpdateTrailingColumns(EliminationRows* pElimination, int FirstIter, int IterEnd, int EndColumn) {
+// The update of the block's iterations FirstIter ... IterEnd-1 on its
+// group's columns right of it, in the remaining rows.
+static void UpdateGroupColumns(EliminationRows* pElimination, int FirstIter, int IterEnd) {
   if (IterEnd == FirstIter) return;
-  const StepBounds Bounds = BoundsOf(IterEnd - 1, pElimination->Size);
-  const int EndSlot = IterEnd - FirstIter;
+  const StepBounds Bounds = BoundsOf(pElimination, IterEnd - 1);
+  const int EndSlot = IterEnd - Bounds.GroupStart;
   // Stopped within a panel step: its updates have not reached the block's
   // columns right of it yet.
   if (IterEnd != Bounds.StepEnd)
-    UpdateRemainingRows(pElimination, {FirstIter, Bounds.StepStart - FirstIter, EndSlot}, Bounds.StepEnd,
-                        Bounds.BlockEnd);
-  UpdateRemainingRows(pElimination, {FirstIter, 0, EndSlot}, Bounds.BlockEnd, EndColumn);
+    UpdateRemainingRows(pElimination, {Bounds.GroupStart, Bounds.StepStart - Bounds.GroupStart, EndSlot},
+                        Bounds.StepEnd, Bounds.BlockEnd);
+  UpdateRemainingRows(pElimination, {Bounds.GroupStart, FirstIter - Bounds.GroupStart, EndSlot}, Bounds.BlockEnd,
+                      Bounds.GroupEnd);
+}
+
+// Packs columns FirstColumn ... EndColumn-1 of pPivotRow, the pivot row of
+// the group's iteration GroupStart + Slot, FirstColumn - GroupStart a
+// multiple of kPackedColumns.
+static void PackPivotRow(EliminationRows* pElimination, int GroupStart, int Slot, const double* pPivotRow,
+                         int FirstColumn, int EndColumn) {
+  double* pWork = WorkOf(pElimination, GroupStart);
+  for (int j = FirstColumn; j < EndColumn; j += kPackedColumns)
+    CopyShort(pPivotRow + j, std::min(kPackedColumns, EndColumn - j),
+              PackedAt(pElimination, pWork, Slot, j - GroupStart));
+}
+
+// Gives the pivot rows of the group's iterations GroupStart ... IterEnd-1,
+// complete up to GroupEnd, the group's iterations before their own on the
+// columns from GroupEnd on, and packs them there. A tile of rows takes the
+// iterations of the rows before the tile together, then each row the
+// iterations of the tile's rows before it.
+static void CompleteGroupPivotRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd) {
+  const int Size = pElimination->Size;
+  if (GroupEnd == Size) return;
+  int RowOfSlot[kGroupIterations];
+  for (int r = 0; r < pElimination->RowCount; r++) {
+    const int Iter = pElimination->pIterOfRow[r];
+    if (Iter >= GroupStart && Iter < IterEnd) RowOfSlot[Iter - GroupStart] = r;
+  }
+  for (int TileSlot = 0; TileSlot < IterEnd - GroupStart; TileSlot += kTileRows) {
+    const int Found = std::min(kTileRows, IterEnd - GroupStart - TileSlot);
+    if (TileSlot > 0)
+      UpdateRowTile(pElimination, {GroupStart, 0, TileSlot}, RowOfSlot + TileSlot, Found, GroupEnd, Size - GroupEnd);
+    for (int Slot = TileSlot; Slot < TileSlot + Found; Slot++) {
+      UpdateOneRow(pElimination, {GroupStart, TileSlot, Slot}, RowOfSlot[Slot], GroupEnd, Size);
+      PackPivotRow(pElimination, GroupStart, Slot, RowOf(pElimination, RowOfSlot[Slot]), GroupEnd, Size);
+    }
+  }
+}
+
+// The update of the group's iterations GroupStart ... IterEnd-1 on the
+// columns from the group's end up to EndColumn, in the remaining rows and,
+// when grouped, in the group's pivot rows first.
+static void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int EndColumn) {
+  if (IterEnd == GroupStart) return;
+  const int GroupEnd = BoundsOf(pElimination, GroupStart).GroupEnd;
+  if (pElimination->Schedule == kBlockEndGrouped) CompleteGroupPivotRows(pElimination, GroupStart, IterEnd, GroupEnd);
+  UpdateRemainingRows(pElimination, {GroupStart, 0, IterEnd - GroupStart}, GroupEnd, EndColumn);
 }
 
 bool AdvanceBlockEnd(EliminationRows* pElimination) {
@@ -367,31 +434,35 @@ static void FinishBlockEnd(EliminationRows* pElimination) {
   }
 }
 
-// The end of the block FirstIter ... IterEnd-1: its update of the columns
-// right of it, or when spread, of the next block's columns only, the rest
-// left to AdvanceBlockEnd.
+// The end of the block FirstIter ... IterEnd-1: its update of its group's
+// columns right of it, and at a group's end the group's update of the
+// columns right of the group, or when spread, of the next block's columns
+// only, the rest left to AdvanceBlockEnd.
 static void EndBlock(EliminationRows* pElimination, int FirstIter, int IterEnd) {
   const int Size = pElimination->Size;
-  if (!pElimination->SpreadsBlockEnd) {
-    UpdateTrailingColumns(pElimination, FirstIter, IterEnd, Size);
+  if (pElimination->Schedule == kBlockEndGrouped) {
+    UpdateGroupColumns(pElimination, FirstIter, IterEnd);
+    if (EndsGroup(pElimination, IterEnd - 1))
+      UpdateColumnsRightOfGroup(pElimination, BoundsOf(pElimination, FirstIter).GroupStart, IterEnd, Size);
     return;
   }
-  // The next block runs in the work memory of the one before this.
+  // A group is a block. The next block runs in the work memory of the one
+  // before this.
   FinishBlockEnd(pElimination);
-  UpdateTrailingColumns(pElimination, FirstIter, IterEnd, NextBlockEnd(FirstIter, Size));
+  UpdateGroupColumns(pElimination, FirstIter, IterEnd);
+  UpdateColumnsRightOfGroup(pElimination, FirstIter, IterEnd, NextBlockEnd(FirstIter, Size));
   pElimination->Sweep = TrailingSweep{FirstIter, IterEnd, NextBlockEnd(FirstIter, Size), 0};
 }
 
 void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivotRow, double PivotRhs) {
   const int Size = pElimination->Size;
-  const StepBounds Bounds = BoundsOf(Iter, Size);
-  const int Slot = Iter - Bounds.FirstIter;
-  double* pWork = WorkOf(pElimination, Iter);
-  // The step ends at a multiple of kPackedColumns from the block's start, or
-  // at the last column.
-  for (int j = Bounds.StepEnd; j < Size; j += kPackedColumns)
-    CopyShort(pPivotRow + j, std::min(kPackedColumns, Size - j),
-              PackedAt(pWork, pElimination->RowCount, Slot, j - Bounds.FirstIter));
+  const StepBounds Bounds = BoundsOf(pElimination, Iter);
+  const int Slot = Iter - Bounds.GroupStart;
+  // The step ends at a multiple of kPackedColumns from the group's start, or
+  // at the last column. A grouped pivot row is packed right of its group at
+  // the group's end.
+  PackPivotRow(pElimination, Bounds.GroupStart, Slot, pPivotRow, Bounds.StepEnd,
+               pElimination->Schedule == kBlockEndGrouped ? Bounds.GroupEnd : Size);
   const double Pivot = pPivotRow[Iter];
   const int Column = Iter - Bounds.StepStart, Width = Bounds.StepEnd - Bounds.StepStart;
   const RowRange Rows = RemainingRange(pElimination);
@@ -414,7 +485,7 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
   // The step's end: its columns go back into the rows, the block's columns
   // right of it catch up, then the next step's columns come into the panel.
   StorePanel(pElimination, Iter);
-  UpdateRemainingRows(pElimination, {Bounds.FirstIter, Bounds.StepStart - Bounds.FirstIter, Slot + 1}, Bounds.StepEnd,
+  UpdateRemainingRows(pElimination, {Bounds.GroupStart, Bounds.StepStart - Bounds.GroupStart, Slot + 1}, Bounds.StepEnd,
                       Bounds.BlockEnd);
   if (EndsBlock(Iter, Size)) EndBlock(pElimination, Bounds.FirstIter, Iter + 1);
   if (Bounds.StepEnd < Size) LoadPanel(pElimination, Bounds.StepEnd);
@@ -423,7 +494,9 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
 void StopAtSingularColumn(EliminationRows* pElimination, int Iter) {
   // The step's iterations before Iter are done; at its first the panel
   // holds what the rows do.
-  if (Iter > BoundsOf(Iter, pElimination->Size).StepStart) StorePanel(pElimination, Iter - 1);
+  const StepBounds Bounds = BoundsOf(pElimination, Iter);
+  if (Iter > Bounds.StepStart) StorePanel(pElimination, Iter - 1);
   FinishBlockEnd(pElimination);
-  UpdateTrailingColumns(pElimination, BlockStart(Iter), Iter, pElimination->Size);
+  UpdateGroupColumns(pElimination, Bounds.FirstIter, Iter);
+  UpdateColumnsRightOfGroup(pElimination, Bounds.GroupStart, Iter, pElimination->Size);
 }

@@ -23,6 +23,11 @@
 // - at the end of the block its updates reach the columns right of the block
 //   of the rows still remaining, tile by tile (UpdateTrailingTile). Rows that
 //   served within the block are complete already and are left out.
+// When the rows are the whole system (kBlockEndGrouped), blocks form groups
+// of kGroupBlocks: a block's end updates only its group's columns right of
+// it, and the group's end the columns right of the group, in the remaining
+// rows and, first, in the group's pivot rows, which are completed there
+// rather than as each serves.
 //
 // A driver makes three calls at iteration Iter, around its own choice of the
 // pivot (a stripe driver's collectives are marked *):
@@ -47,6 +52,13 @@
 // as at 128, and faster below order 2000.
 constexpr int kEliminationBlock = 64;
 
+// Blocks per group when the rows are the whole system. The update at a
+// group's end makes its 2 * 256 flops per entry loaded and stored, at which
+// the kernel on rows in memory comes within a few per cent of its rate in
+// cache, against 6 to 18% below it at 64; the group's pivot rows are
+// completed together, in tiles of rows.
+constexpr int kGroupBlocks = 4;
+
 // Columns of the packed pivot rows that one sweep of the end-of-block update
 // covers: kEliminationBlock x kColumnPanel doubles (768 KiB), read from the
 // level-3 cache as each row tile passes along them. A row tile's multipliers
@@ -60,6 +72,18 @@ constexpr int kColumnPanel = 1536;
 constexpr int kPanelStep = 8;
 static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
 
+// How the updates due at a block's end are run.
+enum BlockEndSchedule {
+  // For a stripe: beyond the next block's columns left for AdvanceBlockEnd
+  // during the next block (in a second work memory), so that the driver can
+  // do them while it waits; a pivot row is complete once CompletePivotRow
+  // returns, so that the driver can send it.
+  kBlockEndSpread,
+  // The rows are the whole system, so nobody reads a pivot row right of its
+  // group before the group ends: blocks form groups, as said above.
+  kBlockEndGrouped,
+};
+
 // Columns of one tile of a spread end-of-block update: 8 rows x 256 columns
 // x 64 iterations is about 0.26 Mflop, short enough that a driver that polls
 // its messages between tiles answers them without much delay.
@@ -69,8 +93,8 @@ constexpr int kSweepColumns = 256;
 // -1 (solved) or the column without a pivot.
 constexpr int kSolveLackedMemory = -2;
 
-// Where a spread end-of-block update stands: the update of the block
-// FirstIter ... IterEnd-1 over the columns from Column on, done in the
+// Where a spread end-of-block update stands: the update of the block (and
+// group) FirstIter ... IterEnd-1 over the columns from Column on, done in the
 // remaining rows before NextRow of the panel of columns at Column.
 struct TrailingSweep {
   int FirstIter;
@@ -87,8 +111,8 @@ struct EliminationRows {
   int RowCount;
   int Size;
   // The engine's own.
-  bool SpreadsBlockEnd;
-  double* ppWork[2];  // a block's multipliers and packed pivot rows; blocks take turns when spread
+  BlockEndSchedule Schedule;
+  double* ppWork[2];  // a group's multipliers and packed pivot rows; blocks take turns when spread
   double* pPanel;     // the panel step's columns and multipliers, column by column over all RowCount rows
   int* pRemaining;    // the rows that have not served, in ascending order
   int RemainingCount;
@@ -100,15 +124,13 @@ struct EliminationRows {
 bool EndsBlock(int Iter, int Size);
 
 // Bytes that StartElimination allocates for RowCount rows of Size columns.
-double EliminationBytes(int RowCount, int Size, bool SpreadsBlockEnd);
+double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule);
 
 // Takes the rows, of which those marked -1 in pIterOfRow remain to serve,
-// and allocates the work memory. SpreadsBlockEnd: each block's end-of-block update beyond
-// the next block's columns is left for AdvanceBlockEnd during the next block
-// (in a second work memory), so that a stripe driver can do it while it
-// waits. Returns false, having allocated nothing, when memory is short.
+// and allocates the work memory. Returns false, having allocated nothing,
+// when memory is short.
 bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
-                      int Size, bool SpreadsBlockEnd);
+                      int Size, BlockEndSchedule Schedule);
 
 // Releases the work memory.
 void EndElimination(EliminationRows* pElimination);
@@ -120,7 +142,8 @@ int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pM
 
 // Marks row PivotPos as the pivot of iteration Iter and brings it up to
 // date: every column and its right-hand side as the elimination one column
-// at a time leaves them at this iteration.
+// at a time leaves them at this iteration (when grouped, the columns up to
+// its group's end; the rest at the group's end).
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos);
 
 // Takes in the complete pivot row of iteration Iter, pPivotRow (Size

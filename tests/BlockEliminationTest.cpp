@@ -75,10 +75,10 @@ Outcome SolveWithSerialRoutines(const System& Given) {
 // elimination of its own; the candidates are reduced to the largest
 // magnitude, the lowest stripe among equals; the owner completes its row and
 // copies it into a buffer, which every stripe takes in. Back substitution is
-// the serial one. Spread: as stripegauss runs it, each block's end-of-block
-// update beyond the next block done during the next block, a few tiles per
+// the serial one. As stripegauss runs it, each block's end-of-block update
+// beyond the next block is done during the next block, a few tiles per
 // iteration, a different number on each stripe.
-Outcome SolveInStripes(const System& Given, int ProcCount, bool Spread) {
+Outcome SolveInStripes(const System& Given, int ProcCount) {
   int Size = static_cast<int>(Given.Vector.size());
   Outcome Out{
       -1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
@@ -88,7 +88,7 @@ Outcome SolveInStripes(const System& Given, int ProcCount, bool Spread) {
   for (int p = 0; p < ProcCount; p++)
     EXPECT_TRUE(StartElimination(&Stripes[p], Out.Matrix.data() + static_cast<long long>(Start[p]) * Size,
                                  Out.Vector.data() + Start[p], Out.IterOfRow.data() + Start[p], Start[p + 1] - Start[p],
-                                 Size, Spread));
+                                 Size, kBlockEndSpread));
   auto Advance = [&](int p, int Tiles) {
     while (Tiles-- != 0 && AdvanceBlockEnd(&Stripes[p])) {
     }
@@ -151,13 +151,15 @@ void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {
 // Orders at every edge of the blocked and vectorised engine, from its own
 // constants: every order up to a strip of packed columns (which holds the
 // SIMD widths), and just below, at and above the tile's rows and columns,
-// two panel steps, the block and its multiples, the trailing sweep's tile
-// and the end-of-block update's first column panel right of the first block.
+// two panel steps, the block and its multiples, the trailing sweep's tile,
+// the group and its double, and the first column panel right of the first
+// group.
 std::vector<int> BoundaryOrders() {
   std::set<int> Orders;
   for (int Size = 0; Size <= kPackedColumns + 1; Size++) Orders.insert(Size);
   for (int Edge : {kTileRows, kTileVectors * kPackedColumns, 2 * kPanelStep, kEliminationBlock, 2 * kEliminationBlock,
-                   3 * kEliminationBlock, kEliminationBlock + kSweepColumns, kEliminationBlock + kColumnPanel})
+                   3 * kEliminationBlock, kEliminationBlock + kSweepColumns, kGroupBlocks * kEliminationBlock,
+                   2 * kGroupBlocks * kEliminationBlock, kGroupBlocks * kEliminationBlock + kColumnPanel})
     for (int Size = Edge - 1; Size <= Edge + 1; Size++) Orders.insert(Size);
   return std::vector<int>(Orders.begin(), Orders.end());
 }
@@ -180,11 +182,8 @@ TEST(BlockElimination, StripesOnOneToFiveProcessesEqualTheLiteralEliminationBitF
     System Given = DenseSystem(Size, 31 + Size);
     Outcome Expected = SolveLiterally(Given);
     for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
-      for (bool Spread : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "order " << Size << " on " << ProcCount << " stripes"
-                                        << (Spread ? ", end of block spread" : ""));
-        ExpectSameBits(SolveInStripes(Given, ProcCount, Spread), Expected);
-      }
+      SCOPED_TRACE(testing::Message() << "order " << Size << " on " << ProcCount << " stripes");
+      ExpectSameBits(SolveInStripes(Given, ProcCount), Expected);
     }
   }
 }
@@ -200,7 +199,7 @@ TEST(BlockElimination, SpreadStripesOfLargerOrdersEqualTheLiteralEliminationBitF
       for (int ProcCount : {2, 3}) {
         SCOPED_TRACE(testing::Message() << "order " << Size << (Dense ? " dense" : " test system") << " on "
                                         << ProcCount << " stripes");
-        ExpectSameBits(SolveInStripes(Given, ProcCount, true), Expected);
+        ExpectSameBits(SolveInStripes(Given, ProcCount), Expected);
       }
     }
   }
@@ -208,10 +207,10 @@ TEST(BlockElimination, SpreadStripesOfLargerOrdersEqualTheLiteralEliminationBitF
 
 // A zero left on the diagonal of a lower-triangular system leaves its column
 // without a pivot; the rows stop in the state that the literal elimination
-// leaves, also when the column lies inside a block.
+// leaves, also when the column lies inside a block or a group.
 TEST(BlockElimination, SingularSystemsStopAtTheSameColumnInTheSameState) {
   const int Size = 300;
-  for (int Column : {0, 1, 40, 45, 63, 64, 133, 299}) {
+  for (int Column : {0, 1, 40, 45, 63, 64, 133, 256, 299}) {
     System Given = TestSystem(Size, 3);
     for (int i = 0; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + i] = 1.0 + i % 7;
     Given.Matrix[static_cast<size_t>(Column) * Size + Column] = 0.0;
@@ -220,8 +219,7 @@ TEST(BlockElimination, SingularSystemsStopAtTheSameColumnInTheSameState) {
     ASSERT_EQ(Expected.SingularColumn, Column);
     SCOPED_TRACE(testing::Message() << "column " << Column);
     ExpectSameBits(SolveWithSerialRoutines(Given), Expected);
-    ExpectSameBits(SolveInStripes(Given, 3, false), Expected);
-    ExpectSameBits(SolveInStripes(Given, 3, true), Expected);
+    ExpectSameBits(SolveInStripes(Given, 3), Expected);
   }
 }
 

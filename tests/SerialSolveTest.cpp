@@ -24,7 +24,8 @@ TEST_P(SelectPivotRowTest, ChoosesLargestMagnitudeLowestIndexAmongAvailable) {
   for (int r = 0; r < Size; r++) Matrix[r * Size] = Case.Column[r];
   std::vector<int> IterOfRow = Case.IterOfRow;
   EliminationRows Elimination;
-  ASSERT_TRUE(StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), Size, Size, false));
+  ASSERT_TRUE(
+      StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), Size, Size, kBlockEndGrouped));
   EXPECT_EQ(SelectPivotRow(&Elimination, 0), Case.ExpectedRow);
   EndElimination(&Elimination);
 }
