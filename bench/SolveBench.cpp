@@ -47,13 +47,13 @@ static double MeasureDgemmRate(int Order) {
   return 2.0 * Order * static_cast<double>(Order) * Order / Best * 1e-9;
 }
 
-// The end-of-block update's product on Order rows of Order columns: every
-// row's columns right of the block receive the block's kEliminationBlock
-// updates, tiled as the engine tiles them (kTileRows rows, kColumnPanel
+// The serial solve's update at a group's end, on Order rows of Order
+// columns: every row's columns right of the group receive the group's
+// kGroupIterations updates, tiled as the engine tiles them (kTileRows rows, kColumnPanel
 // columns, the next tile's first lines fetched ahead). OneTile: the first
 // tile of rows every time, so that the rows stay in cache. Returns seconds.
 static double SweepRowTiles(double* pRows, int Order, const double* pMultipliers, const double* pPacked, bool OneTile) {
-  const int Columns = Order - kEliminationBlock, StripStride = kEliminationBlock * kPackedColumns;
+  const int Columns = Order - kGroupIterations, StripStride = kGroupIterations * kPackedColumns;
   const double Start = Seconds();
   for (int Column = 0; Column < Columns; Column += kColumnPanel) {
     const int Width = std::min(kColumnPanel, Columns - Column);
@@ -62,14 +62,14 @@ static double SweepRowTiles(double* pRows, int Order, const double* pMultipliers
       const double* ppMultipliers[kTileRows];
       for (int i = 0; i < kTileRows; i++) {
         const long long r = OneTile ? i : Row + i;
-        ppTile[i] = pRows + r * Order + kEliminationBlock + Column;
-        ppMultipliers[i] = pMultipliers + r * kEliminationBlock;
+        ppTile[i] = pRows + r * Order + kGroupIterations + Column;
+        ppMultipliers[i] = pMultipliers + r * kGroupIterations;
         if (!OneTile && Row + kTileRows + i < Order)
           for (int j = 0; j < std::min(Width, kPrefetchAhead); j += 8)
             __builtin_prefetch(ppTile[i] + kTileRows * Order + j, 1);
       }
       UpdateTrailingTile(ppTile, kTileRows, ppMultipliers, pPacked + Column / kPackedColumns * StripStride, StripStride,
-                         kEliminationBlock, Width);
+                         kGroupIterations, Width);
     }
   }
   return Seconds() - Start;
@@ -79,28 +79,28 @@ static double SweepRowTiles(double* pRows, int Order, const double* pMultipliers
 // by the kernel on one tile in cache, and by cblas_dgemm; the best of rounds
 // of the three in turns.
 static void MeasureUpdateRates(int Order, double* pKernel, double* pKernelInCache, double* pDgemm) {
-  const long long Count = static_cast<long long>(Order) * Order, Columns = Order - kEliminationBlock;
+  const long long Count = static_cast<long long>(Order) * Order, Columns = Order - kGroupIterations;
   double* pRows = AllocateRows(Count);
-  double* pMultipliers = new double[static_cast<long long>(Order) * kEliminationBlock];
+  double* pMultipliers = new double[static_cast<long long>(Order) * kGroupIterations];
   // The packed strips of the kernel and the row-major rows of dgemm hold the same values.
-  const long long PackedCount = (Columns + kPackedColumns - 1) / kPackedColumns * kEliminationBlock * kPackedColumns;
+  const long long PackedCount = (Columns + kPackedColumns - 1) / kPackedColumns * kGroupIterations * kPackedColumns;
   double* pPacked = new double[PackedCount];
-  double* pPivotRows = new double[kEliminationBlock * Columns];
+  double* pPivotRows = new double[kGroupIterations * Columns];
   FillDenseSystem(pRows, pMultipliers, Order, 3);  // its right-hand side is overwritten below
   // Small factors: the rows hardly change over the rounds and nothing becomes subnormal.
-  for (long long i = 0; i < static_cast<long long>(Order) * kEliminationBlock; i++) pMultipliers[i] = 1e-5;
+  for (long long i = 0; i < static_cast<long long>(Order) * kGroupIterations; i++) pMultipliers[i] = 1e-5;
   for (long long i = 0; i < PackedCount; i++) pPacked[i] = 1e-5;
-  for (long long i = 0; i < kEliminationBlock * Columns; i++) pPivotRows[i] = 1e-5;
+  for (long long i = 0; i < kGroupIterations * Columns; i++) pPivotRows[i] = 1e-5;
   double Kernel = 1e300, KernelInCache = 1e300, Dgemm = 1e300;
   for (int Round = 0; Round < 8; Round++) {  // the first also warms up
     Kernel = std::min(Kernel, SweepRowTiles(pRows, Order, pMultipliers, pPacked, false));
     KernelInCache = std::min(KernelInCache, SweepRowTiles(pRows, Order, pMultipliers, pPacked, true));
     const double Start = Seconds();
-    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, Order, Columns, kEliminationBlock, -1.0, pMultipliers,
-                kEliminationBlock, pPivotRows, Columns, 1.0, pRows + kEliminationBlock, Order);
+    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, Order, Columns, kGroupIterations, -1.0, pMultipliers,
+                kGroupIterations, pPivotRows, Columns, 1.0, pRows + kGroupIterations, Order);
     Dgemm = std::min(Dgemm, Seconds() - Start);
   }
-  const double Updates = static_cast<double>(Columns) * kEliminationBlock;
+  const double Updates = static_cast<double>(Columns) * kGroupIterations;
   *pKernel = 2.0 * Updates * (Order - Order % kTileRows) / Kernel * 1e-9;
   *pKernelInCache = 2.0 * Updates * (Order - Order % kTileRows) / KernelInCache * 1e-9;
   *pDgemm = 2.0 * Updates * Order / Dgemm * 1e-9;
@@ -193,7 +193,7 @@ int main(int ArgCount, char** pArgs) {
     ReportFact("peak_gflops", PeakText);
     ReportFact("peak_order", PeakOrderText);
     ReportFact("tile_kernel", TileKernelName());
-    if (UpdateOrder > kEliminationBlock) {
+    if (UpdateOrder > kGroupIterations) {
       double Rates[3];
       MeasureUpdateRates(UpdateOrder, &Rates[0], &Rates[1], &Rates[2]);
       const char* pKeys[3] = {"update_kernel_gflops", "update_kernel_cache_gflops", "update_dgemm_gflops"};

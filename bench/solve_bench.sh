@@ -86,8 +86,8 @@ cat "$data/serial.tsv" "$data/parallel.tsv" "$data/run.tsv" > "$data/all.tsv"
 fact() { awk -F'\t' -v k="$1" '$1 == "fact" && $2 == k { v = $3 } END { print v }' "$data/all.tsv"; }
 peak=$(fact peak_gflops)
 peak_order=$(fact peak_order)
-# The end-of-block update's product: the tile kernel against cblas_dgemm.
-update_rates="the $(fact tile_kernel) tile kernel on the product of one block's end-of-block update on $(fact update_order)
+# The serial solve's update at a group's end: the tile kernel against cblas_dgemm.
+update_rates="the $(fact tile_kernel) tile kernel on the product of the serial solve's update at a group's end on $(fact update_order)
 rows at $(fact update_kernel_gflops) GFLOPS with the rows in memory, $(fact update_kernel_cache_gflops) with one
 tile of rows in cache; cblas_dgemm of the same product $(fact update_dgemm_gflops)"
 # What the run was made with (in a report of an earlier run, that run's settings).

@@ -14,8 +14,6 @@ static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns 
 // tiles, up to where the kernel's own fetching ahead along the rows begins.
 constexpr int kPrefetchColumns = kPrefetchAhead;
 
-constexpr int kGroupIterations = kGroupBlocks * kEliminationBlock;
-
 // Iterations per group: a group is one block unless grouped.
 static int GroupLength(BlockEndSchedule Schedule) {
   return Schedule == kBlockEndGrouped ? kGroupIterations : kEliminationBlock;

@@ -58,6 +58,7 @@ constexpr int kEliminationBlock = 64;
 // cache, against 6 to 18% below it at 64; the group's pivot rows are
 // completed together, in tiles of rows.
 constexpr int kGroupBlocks = 4;
+constexpr int kGroupIterations = kGroupBlocks * kEliminationBlock;
 
 // Columns of the packed pivot rows that one sweep of the end-of-block update
 // covers: kEliminationBlock x kColumnPanel doubles (768 KiB), read from the
