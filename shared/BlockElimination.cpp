@@ -290,17 +290,13 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   int* pEnd = pElimination->pRemaining + pElimination->RemainingCount;
   for (int* pRow = std::lower_bound(pElimination->pRemaining, pEnd, PivotPos); pRow + 1 < pEnd; pRow++) *pRow = pRow[1];
   pElimination->RemainingCount--;
-  // Earlier blocks' spread updates come first; then the block's columns
-  // right of the panel step lack the step's earlier iterations, the group's
-  // columns right of the block the block's, and the columns right of the
-  // group the group's, which a grouped elimination gives at the group's end.
+  // Earlier blocks' spread updates come first; then the columns right of
+  // the panel step lack the block's earlier iterations, up to the group's
+  // end (a grouped elimination gives those beyond at the group's end; a
+  // group of one block has had the earlier blocks' there).
   CatchUpSweptRow(pElimination, PivotPos);
-  UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.StepStart - Bounds.GroupStart, Slot}, PivotPos, Bounds.StepEnd,
-               Bounds.BlockEnd);
-  UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.FirstIter - Bounds.GroupStart, Slot}, PivotPos, Bounds.BlockEnd,
-               Bounds.GroupEnd);
-  if (pElimination->Schedule == kBlockEndSpread)
-    UpdateOneRow(pElimination, {Bounds.GroupStart, 0, Slot}, PivotPos, Bounds.GroupEnd, pElimination->Size);
+  UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.FirstIter - Bounds.GroupStart, Slot}, PivotPos, Bounds.StepEnd,
+               pElimination->Schedule == kBlockEndGrouped ? Bounds.GroupEnd : pElimination->Size);
 }
 
 // Collects up to kTileRows remaining rows from row *pNextRow on into pGroup,
@@ -346,19 +342,21 @@ static void UpdateRemainingRows(EliminationRows* pElimination, const BlockUpdate
   }
 }
 
+// The first column of the block that lacks its iterations when the step
+// of iteration Iter is done or stops after Iter: at a step's end within the
+// block, the next step's columns got them.
+static int FirstColumnBehind(const StepBounds& Bounds, int Iter) {
+  return Iter + 1 == Bounds.StepEnd ? std::min(Bounds.StepEnd + kPanelStep, Bounds.BlockEnd) : Bounds.StepEnd;
+}
+
 // The update of the block's iterations FirstIter ... IterEnd-1 on its
-// group's columns right of it, in the remaining rows.
+// columns and its group's columns right of it that lack them, in the
+// remaining rows.
 static void UpdateGroupColumns(EliminationRows* pElimination, int FirstIter, int IterEnd) {
   if (IterEnd == FirstIter) return;
   const StepBounds Bounds = BoundsOf(pElimination, IterEnd - 1);
-  const int EndSlot = IterEnd - Bounds.GroupStart;
-  // Stopped within a panel step: its updates have not reached the block's
-  // columns right of it yet.
-  if (IterEnd != Bounds.StepEnd)
-    UpdateRemainingRows(pElimination, {Bounds.GroupStart, Bounds.StepStart - Bounds.GroupStart, EndSlot},
-                        Bounds.StepEnd, Bounds.BlockEnd);
-  UpdateRemainingRows(pElimination, {Bounds.GroupStart, FirstIter - Bounds.GroupStart, EndSlot}, Bounds.BlockEnd,
-                      Bounds.GroupEnd);
+  UpdateRemainingRows(pElimination, {Bounds.GroupStart, FirstIter - Bounds.GroupStart, IterEnd - Bounds.GroupStart},
+                      FirstColumnBehind(Bounds, IterEnd - 1), Bounds.GroupEnd);
 }
 
 // Packs columns FirstColumn ... EndColumn-1 of pPivotRow, the pivot row of
@@ -480,11 +478,11 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
     pElimination->pRhs[r] = pElimination->pRhs[r] - pMultipliers[r] * PivotRhs;
   }
   if (Iter + 1 != Bounds.StepEnd) return;
-  // The step's end: its columns go back into the rows, the block's columns
-  // right of it catch up, then the next step's columns come into the panel.
+  // The step's end: its columns go back into the rows, the block's next
+  // step's columns catch up with the block, then come into the panel.
   StorePanel(pElimination, Iter);
-  UpdateRemainingRows(pElimination, {Bounds.GroupStart, Bounds.StepStart - Bounds.GroupStart, Slot + 1}, Bounds.StepEnd,
-                      Bounds.BlockEnd);
+  UpdateRemainingRows(pElimination, {Bounds.GroupStart, Bounds.FirstIter - Bounds.GroupStart, Slot + 1}, Bounds.StepEnd,
+                      FirstColumnBehind(Bounds, Iter));
   if (EndsBlock(Iter, Size)) EndBlock(pElimination, Bounds.FirstIter, Iter + 1);
   if (Bounds.StepEnd < Size) LoadPanel(pElimination, Bounds.StepEnd);
 }

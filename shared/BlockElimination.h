@@ -14,12 +14,12 @@
 //   steps of kPanelStep; during a step its columns of every row are held
 //   together in a panel, and at each iteration only they and the right-hand
 //   sides are updated, so each pivot search sees its column up to date, and
-//   each row's multiplier is kept; the block's columns right of the step
-//   receive the step's updates at its end;
+//   each row's multiplier is kept; at a step's end the block's next step's
+//   columns receive the block's iterations so far, just before they come
+//   into the panel, and the block's columns further right nothing yet;
 // - a new pivot row is completed (its columns right of the step get the
-//   earlier iterations of the step, those right of the block the earlier
-//   iterations of the block) before it is used, and its part right of the
-//   step is packed;
+//   block's earlier iterations) before it is used, and its part right of
+//   the step is packed;
 // - at the end of the block its updates reach the columns right of the block
 //   of the rows still remaining, tile by tile (UpdateTrailingTile). Rows that
 //   served within the block are complete already and are left out.
