@@ -8,6 +8,9 @@
 // Writes data lines (SolveBenchCommon.h); bench/solve_table.awk renders them.
 // --serial-only 1: singlegauss alone, no peak; several copies at once give
 // the machine's own ceiling (bench/breakdown_bench.sh).
+// --group-ends R: at each order and system, R rounds in turns of the kernel
+// on the order's group product, the solve timed iteration by iteration and
+// dgesv; reports where the solve's time goes against those two (0 skips).
 // --budget: seconds that the trials of one solver at one order may take; a
 // solver whose predicted time (its last median scaled by the cube of the
 // order) exceeds it is skipped at that order.
@@ -171,6 +174,91 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool
   delete[] pPivots;
 }
 
+// The serial solve's forward elimination as EliminateForward drives it, on
+// pRows and pRhs, timing apart the iterations that end a group before its
+// last column (their take-in makes the update right of the group). Returns
+// its seconds; *pGroupEndSeconds is those iterations' and *pGroupEndUpdates
+// their updates of the remaining rows and of the group's pivot rows.
+static double TimeGroupEnds(double* pRows, double* pRhs, int Size, double* pGroupEndSeconds, double* pGroupEndUpdates) {
+  int* pIterOfRow = new int[Size];
+  for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
+  EliminationRows Elimination;
+  *pGroupEndSeconds = *pGroupEndUpdates = 0.0;
+  const double Start = Seconds();
+  if (StartElimination(&Elimination, pRows, pRhs, pIterOfRow, Size, Size, kBlockEndGrouped)) {
+    for (int Iter = 0; Iter < Size; Iter++) {
+      const int PivotRow = SelectPivotRow(&Elimination, Iter);
+      if (PivotRow == -1) break;
+      const bool EndsGroup = (Iter + 1) % kGroupIterations == 0 && Iter + 1 < Size;
+      const double IterStart = Seconds();
+      EliminateColumn(&Elimination, PivotRow, Iter);
+      if (!EndsGroup) continue;
+      *pGroupEndSeconds += Seconds() - IterStart;
+      *pGroupEndUpdates += (Elimination.RemainingCount * static_cast<double>(kGroupIterations) +
+                            kGroupIterations * (kGroupIterations - 1) / 2.0) *
+                           (Size - Iter - 1);
+    }
+    EndElimination(&Elimination);
+  }
+  delete[] pIterOfRow;
+  return Seconds() - Start;
+}
+
+// Rounds of the tile kernel on the group product of Size rows (rows in
+// memory), the serial solve timed by TimeGroupEnds and dgesv, in turns on
+// the same system; reports the best of each as a fact.
+static void BenchGroupEnds(int Size, int System, int Rounds) {
+  const long long Count = static_cast<long long>(Size) * Size, Columns = Size - kGroupIterations;
+  double* pMatrix = new double[Count];
+  double* pVector = new double[Size];
+  double* pColumnMajor = new double[Count];
+  double* pWork = AllocateRows(Count);
+  double* pRhs = new double[Size];
+  lapack_int* pPivots = new lapack_int[Size];
+  double* pMultipliers = new double[static_cast<long long>(Size) * kGroupIterations];
+  const long long PackedCount = (Columns + kPackedColumns - 1) / kPackedColumns * kGroupIterations * kPackedColumns;
+  double* pPacked = new double[PackedCount];
+  FillBenchSystem(pMatrix, pVector, Size, System);
+  CopyToColumnMajor(pMatrix, pColumnMajor, Size);
+  for (long long i = 0; i < static_cast<long long>(Size) * kGroupIterations; i++) pMultipliers[i] = 1e-5;
+  for (long long i = 0; i < PackedCount; i++) pPacked[i] = 1e-5;
+  double Sweep = 1e300, GroupEndRate = 0.0, GroupEndShare = 0.0, Solve = 1e300, Dgesv = 1e300;
+  for (int Round = 0; Round < Rounds; Round++) {
+    memcpy(pWork, pMatrix, Count * sizeof(double));
+    Sweep = std::min(Sweep, SweepRowTiles(pWork, Size, pMultipliers, pPacked, false));
+    memcpy(pWork, pMatrix, Count * sizeof(double));
+    memcpy(pRhs, pVector, Size * sizeof(double));
+    double GroupEndSeconds, GroupEndUpdates;
+    const double SolveSeconds = TimeGroupEnds(pWork, pRhs, Size, &GroupEndSeconds, &GroupEndUpdates);
+    if (SolveSeconds < Solve) {
+      Solve = SolveSeconds;
+      GroupEndShare = GroupEndSeconds / SolveSeconds;
+    }
+    if (GroupEndSeconds > 0.0) GroupEndRate = std::max(GroupEndRate, 2.0 * GroupEndUpdates / GroupEndSeconds * 1e-9);
+    memcpy(pWork, pColumnMajor, Count * sizeof(double));
+    memcpy(pRhs, pVector, Size * sizeof(double));
+    const double Start = Seconds();
+    LAPACKE_dgesv(LAPACK_COL_MAJOR, Size, 1, pWork, Size, pPivots, pRhs, Size);
+    Dgesv = std::min(Dgesv, Seconds() - Start);
+  }
+  char Key[64], Value[256];
+  snprintf(Key, sizeof Key, "group_ends_%s_%d", System == TEST_SYSTEM ? "test" : "dense", Size);
+  snprintf(Value, sizeof Value,
+           "kernel %.2f GFLOPS on the group product; in the solve, group ends %.2f GFLOPS, %.1f%% of %.3f s; "
+           "dgesv %.3f s",
+           2.0 * Columns * kGroupIterations * (Size - Size % kTileRows) / Sweep * 1e-9, GroupEndRate,
+           100.0 * GroupEndShare, Solve, Dgesv);
+  ReportFact(Key, Value);
+  delete[] pMatrix;
+  delete[] pVector;
+  delete[] pColumnMajor;
+  ReleaseRows(pWork);
+  delete[] pRhs;
+  delete[] pPivots;
+  delete[] pMultipliers;
+  delete[] pPacked;
+}
+
 int main(int ArgCount, char** pArgs) {
   int pOrders[16];
   int OrderCount = IntListOption(ArgCount, pArgs, "--orders", "1000,2000,4000,8000", pOrders, 16);
@@ -180,6 +268,7 @@ int main(int ArgCount, char** pArgs) {
   int UpdateOrder = IntOption(ArgCount, pArgs, "--update-order", 4000);
   const bool SerialOnly = IntOption(ArgCount, pArgs, "--serial-only", 0) != 0;
   const char* pSystems = TextOption(ArgCount, pArgs, "--systems", "both");
+  const int GroupEndRounds = IntOption(ArgCount, pArgs, "--group-ends", 0);
   const bool Test = strcmp(pSystems, "dense") != 0, Dense = strcmp(pSystems, "test") != 0;
 
   // One thread: both solvers run on one core.
@@ -208,6 +297,10 @@ int main(int ArgCount, char** pArgs) {
   for (int o = 0; o < OrderCount; o++) {
     if (Test) BenchSystem(pOrders[o], TEST_SYSTEM, MaxTrials, Budget, SerialOnly);
     if (Dense) BenchSystem(pOrders[o], DENSE_SYSTEM, MaxTrials, Budget, SerialOnly);
+    if (GroupEndRounds > 0 && pOrders[o] > kGroupIterations) {
+      if (Test) BenchGroupEnds(pOrders[o], TEST_SYSTEM, GroupEndRounds);
+      if (Dense) BenchGroupEnds(pOrders[o], DENSE_SYSTEM, GroupEndRounds);
+    }
   }
   return 0;
 }
