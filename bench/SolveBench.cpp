@@ -4,7 +4,7 @@
 // product of an end-of-block update beside cblas_dgemm of the same product.
 //   solve_bench [--orders 1000,2000,4000,8000] [--trials 3] [--budget 120]
 //               [--peak-order 2000] [--update-order 4000] [--serial-only 1]
-//               [--systems test|dense|both]
+//               [--systems test|dense|both] [--group-ends 0]
 // Writes data lines (SolveBenchCommon.h); bench/solve_table.awk renders them.
 // --serial-only 1: singlegauss alone, no peak; several copies at once give
 // the machine's own ceiling (bench/breakdown_bench.sh).
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "BlockElimination.h"
@@ -78,38 +79,59 @@ static double SweepRowTiles(double* pRows, int Order, const double* pMultipliers
   return Seconds() - Start;
 }
 
+// The kernel's operands of that product on Order rows: every row's
+// multipliers and the packed pivot rows, all of them small factors, so that
+// the rows hardly change over rounds and nothing becomes subnormal.
+struct GroupOperands {
+  double* pMultipliers;
+  double* pPacked;
+};
+
+static GroupOperands NewGroupOperands(int Order) {
+  const long long MultiplierCount = static_cast<long long>(Order) * kGroupIterations;
+  const long long PackedCount =
+      (Order - kGroupIterations + kPackedColumns - 1) / kPackedColumns * kGroupIterations * kPackedColumns;
+  GroupOperands Operands{new double[MultiplierCount], new double[PackedCount]};
+  std::fill(Operands.pMultipliers, Operands.pMultipliers + MultiplierCount, 1e-5);
+  std::fill(Operands.pPacked, Operands.pPacked + PackedCount, 1e-5);
+  return Operands;
+}
+
+static void DeleteGroupOperands(const GroupOperands& Operands) {
+  delete[] Operands.pMultipliers;
+  delete[] Operands.pPacked;
+}
+
+// The flops of one SweepRowTiles.
+static double SweepFlops(int Order) {
+  return 2.0 * (Order - kGroupIterations) * kGroupIterations * (Order - Order % kTileRows);
+}
+
 // The rates, in GFLOPS, of that product by the tile kernel on rows in memory,
 // by the kernel on one tile in cache, and by cblas_dgemm; the best of rounds
 // of the three in turns.
 static void MeasureUpdateRates(int Order, double* pKernel, double* pKernelInCache, double* pDgemm) {
   const long long Count = static_cast<long long>(Order) * Order, Columns = Order - kGroupIterations;
   double* pRows = AllocateRows(Count);
-  double* pMultipliers = new double[static_cast<long long>(Order) * kGroupIterations];
-  // The packed strips of the kernel and the row-major rows of dgemm hold the same values.
-  const long long PackedCount = (Columns + kPackedColumns - 1) / kPackedColumns * kGroupIterations * kPackedColumns;
-  double* pPacked = new double[PackedCount];
+  const GroupOperands Operands = NewGroupOperands(Order);
+  // The row-major rows of dgemm hold the same values as the packed strips of the kernel.
   double* pPivotRows = new double[kGroupIterations * Columns];
-  FillDenseSystem(pRows, pMultipliers, Order, 3);  // its right-hand side is overwritten below
-  // Small factors: the rows hardly change over the rounds and nothing becomes subnormal.
-  for (long long i = 0; i < static_cast<long long>(Order) * kGroupIterations; i++) pMultipliers[i] = 1e-5;
-  for (long long i = 0; i < PackedCount; i++) pPacked[i] = 1e-5;
-  for (long long i = 0; i < kGroupIterations * Columns; i++) pPivotRows[i] = 1e-5;
+  FillDenseSystem(pRows, pPivotRows, Order, 3);  // its right-hand side is overwritten below
+  std::fill(pPivotRows, pPivotRows + kGroupIterations * Columns, 1e-5);
   double Kernel = 1e300, KernelInCache = 1e300, Dgemm = 1e300;
   for (int Round = 0; Round < 8; Round++) {  // the first also warms up
-    Kernel = std::min(Kernel, SweepRowTiles(pRows, Order, pMultipliers, pPacked, false));
-    KernelInCache = std::min(KernelInCache, SweepRowTiles(pRows, Order, pMultipliers, pPacked, true));
+    Kernel = std::min(Kernel, SweepRowTiles(pRows, Order, Operands.pMultipliers, Operands.pPacked, false));
+    KernelInCache = std::min(KernelInCache, SweepRowTiles(pRows, Order, Operands.pMultipliers, Operands.pPacked, true));
     const double Start = Seconds();
-    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, Order, Columns, kGroupIterations, -1.0, pMultipliers,
-                kGroupIterations, pPivotRows, Columns, 1.0, pRows + kGroupIterations, Order);
+    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, Order, Columns, kGroupIterations, -1.0,
+                Operands.pMultipliers, kGroupIterations, pPivotRows, Columns, 1.0, pRows + kGroupIterations, Order);
     Dgemm = std::min(Dgemm, Seconds() - Start);
   }
-  const double Updates = static_cast<double>(Columns) * kGroupIterations;
-  *pKernel = 2.0 * Updates * (Order - Order % kTileRows) / Kernel * 1e-9;
-  *pKernelInCache = 2.0 * Updates * (Order - Order % kTileRows) / KernelInCache * 1e-9;
-  *pDgemm = 2.0 * Updates * Order / Dgemm * 1e-9;
+  *pKernel = SweepFlops(Order) / Kernel * 1e-9;
+  *pKernelInCache = SweepFlops(Order) / KernelInCache * 1e-9;
+  *pDgemm = 2.0 * Columns * kGroupIterations * Order / Dgemm * 1e-9;
   ReleaseRows(pRows);
-  delete[] pMultipliers;
-  delete[] pPacked;
+  DeleteGroupOperands(Operands);
   delete[] pPivotRows;
 }
 
@@ -178,54 +200,57 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool
 // pRows and pRhs, timing apart the iterations that end a group before its
 // last column (their take-in makes the update right of the group). Returns
 // its seconds; *pGroupEndSeconds is those iterations' and *pGroupEndUpdates
-// their updates of the remaining rows and of the group's pivot rows.
+// their updates of the remaining rows and of the group's pivot rows. Ends
+// the program when memory is short.
 static double TimeGroupEnds(double* pRows, double* pRhs, int Size, double* pGroupEndSeconds, double* pGroupEndUpdates) {
   int* pIterOfRow = new int[Size];
   for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
   EliminationRows Elimination;
   *pGroupEndSeconds = *pGroupEndUpdates = 0.0;
   const double Start = Seconds();
-  if (StartElimination(&Elimination, pRows, pRhs, pIterOfRow, Size, Size, kBlockEndGrouped)) {
-    for (int Iter = 0; Iter < Size; Iter++) {
-      const int PivotRow = SelectPivotRow(&Elimination, Iter);
-      if (PivotRow == -1) break;
-      const bool EndsGroup = (Iter + 1) % kGroupIterations == 0 && Iter + 1 < Size;
-      const double IterStart = Seconds();
-      EliminateColumn(&Elimination, PivotRow, Iter);
-      if (!EndsGroup) continue;
-      *pGroupEndSeconds += Seconds() - IterStart;
-      *pGroupEndUpdates += (Elimination.RemainingCount * static_cast<double>(kGroupIterations) +
-                            kGroupIterations * (kGroupIterations - 1) / 2.0) *
-                           (Size - Iter - 1);
-    }
-    EndElimination(&Elimination);
+  if (!StartElimination(&Elimination, pRows, pRhs, pIterOfRow, Size, Size, kBlockEndGrouped)) {
+    fprintf(stderr, "solve_bench: no memory for the work of the order-%d solve\n", Size);
+    exit(1);
   }
+  for (int Iter = 0; Iter < Size; Iter++) {
+    const int PivotRow = SelectPivotRow(&Elimination, Iter);
+    if (PivotRow == -1) {
+      StopAtSingularColumn(&Elimination, Iter);
+      break;
+    }
+    const bool EndsGroup = (Iter + 1) % kGroupIterations == 0 && Iter + 1 < Size;
+    const double IterStart = Seconds();
+    EliminateColumn(&Elimination, PivotRow, Iter);
+    if (!EndsGroup) continue;
+    *pGroupEndSeconds += Seconds() - IterStart;
+    *pGroupEndUpdates += (Elimination.RemainingCount * static_cast<double>(kGroupIterations) +
+                          kGroupIterations * (kGroupIterations - 1) / 2.0) *
+                         (Size - Iter - 1);
+  }
+  EndElimination(&Elimination);
   delete[] pIterOfRow;
   return Seconds() - Start;
 }
 
 // Rounds of the tile kernel on the group product of Size rows (rows in
 // memory), the serial solve timed by TimeGroupEnds and dgesv, in turns on
-// the same system; reports the best of each as a fact.
+// the same system; reports as a fact the kernel's best rate, the group
+// ends' rate and share in the fastest solve, and dgesv's best time.
 static void BenchGroupEnds(int Size, int System, int Rounds) {
-  const long long Count = static_cast<long long>(Size) * Size, Columns = Size - kGroupIterations;
+  const long long Count = static_cast<long long>(Size) * Size;
   double* pMatrix = new double[Count];
   double* pVector = new double[Size];
   double* pColumnMajor = new double[Count];
   double* pWork = AllocateRows(Count);
   double* pRhs = new double[Size];
   lapack_int* pPivots = new lapack_int[Size];
-  double* pMultipliers = new double[static_cast<long long>(Size) * kGroupIterations];
-  const long long PackedCount = (Columns + kPackedColumns - 1) / kPackedColumns * kGroupIterations * kPackedColumns;
-  double* pPacked = new double[PackedCount];
+  const GroupOperands Operands = NewGroupOperands(Size);
   FillBenchSystem(pMatrix, pVector, Size, System);
   CopyToColumnMajor(pMatrix, pColumnMajor, Size);
-  for (long long i = 0; i < static_cast<long long>(Size) * kGroupIterations; i++) pMultipliers[i] = 1e-5;
-  for (long long i = 0; i < PackedCount; i++) pPacked[i] = 1e-5;
   double Sweep = 1e300, GroupEndRate = 0.0, GroupEndShare = 0.0, Solve = 1e300, Dgesv = 1e300;
   for (int Round = 0; Round < Rounds; Round++) {
     memcpy(pWork, pMatrix, Count * sizeof(double));
-    Sweep = std::min(Sweep, SweepRowTiles(pWork, Size, pMultipliers, pPacked, false));
+    Sweep = std::min(Sweep, SweepRowTiles(pWork, Size, Operands.pMultipliers, Operands.pPacked, false));
     memcpy(pWork, pMatrix, Count * sizeof(double));
     memcpy(pRhs, pVector, Size * sizeof(double));
     double GroupEndSeconds, GroupEndUpdates;
@@ -233,8 +258,8 @@ static void BenchGroupEnds(int Size, int System, int Rounds) {
     if (SolveSeconds < Solve) {
       Solve = SolveSeconds;
       GroupEndShare = GroupEndSeconds / SolveSeconds;
+      GroupEndRate = GroupEndSeconds > 0.0 ? 2.0 * GroupEndUpdates / GroupEndSeconds * 1e-9 : 0.0;
     }
-    if (GroupEndSeconds > 0.0) GroupEndRate = std::max(GroupEndRate, 2.0 * GroupEndUpdates / GroupEndSeconds * 1e-9);
     memcpy(pWork, pColumnMajor, Count * sizeof(double));
     memcpy(pRhs, pVector, Size * sizeof(double));
     const double Start = Seconds();
@@ -246,8 +271,7 @@ static void BenchGroupEnds(int Size, int System, int Rounds) {
   snprintf(Value, sizeof Value,
            "kernel %.2f GFLOPS on the group product; in the solve, group ends %.2f GFLOPS, %.1f%% of %.3f s; "
            "dgesv %.3f s",
-           2.0 * Columns * kGroupIterations * (Size - Size % kTileRows) / Sweep * 1e-9, GroupEndRate,
-           100.0 * GroupEndShare, Solve, Dgesv);
+           SweepFlops(Size) / Sweep * 1e-9, GroupEndRate, 100.0 * GroupEndShare, Solve, Dgesv);
   ReportFact(Key, Value);
   delete[] pMatrix;
   delete[] pVector;
@@ -255,8 +279,7 @@ static void BenchGroupEnds(int Size, int System, int Rounds) {
   ReleaseRows(pWork);
   delete[] pRhs;
   delete[] pPivots;
-  delete[] pMultipliers;
-  delete[] pPacked;
+  DeleteGroupOperands(Operands);
 }
 
 int main(int ArgCount, char** pArgs) {

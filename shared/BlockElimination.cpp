@@ -242,16 +242,16 @@ struct BlockUpdates {
   int EndSlot;
 };
 
-// Columns Column ... Column+Width-1 of the Found rows of pGroup receive
+// Columns Column ... Column+Width-1 of the Found rows of pTileRows receive
 // Updates.
-static void UpdateRowTile(EliminationRows* pElimination, const BlockUpdates& Updates, const int* pGroup, int Found,
+static void UpdateRowTile(EliminationRows* pElimination, const BlockUpdates& Updates, const int* pTileRows, int Found,
                           int Column, int Width) {
   double* pWork = WorkOf(pElimination, Updates.GroupStart);
   double* ppTile[kTileRows];
   const double* ppMultipliers[kTileRows];
   for (int i = 0; i < Found; i++) {
-    ppTile[i] = RowOf(pElimination, pGroup[i]) + Column;
-    ppMultipliers[i] = MultipliersOf(pElimination, pWork, pGroup[i]) + Updates.FirstSlot;
+    ppTile[i] = RowOf(pElimination, pTileRows[i]) + Column;
+    ppMultipliers[i] = MultipliersOf(pElimination, pWork, pTileRows[i]) + Updates.FirstSlot;
   }
   UpdateTrailingTile(ppTile, Found, ppMultipliers,
                      PackedAt(pElimination, pWork, Updates.FirstSlot, Column - Updates.GroupStart),
@@ -299,25 +299,26 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
                pElimination->Schedule == kBlockEndGrouped ? Bounds.GroupEnd : pElimination->Size);
 }
 
-// Collects up to kTileRows remaining rows from row *pNextRow on into pGroup,
+// Collects up to kTileRows remaining rows from row *pNextRow on into pTileRows,
 // and moves *pNextRow past them (to RowCount when fewer were left). Returns
 // how many it found.
-static int NextRowTile(const EliminationRows* pElimination, int* pNextRow, int* pGroup) {
+static int NextRowTile(const EliminationRows* pElimination, int* pNextRow, int* pTileRows) {
   const int* pEnd = pElimination->pRemaining + pElimination->RemainingCount;
   const int* pRow = std::lower_bound(static_cast<const int*>(pElimination->pRemaining), pEnd, *pNextRow);
   int Found = 0;
-  for (; pRow != pEnd && Found < kTileRows; ++pRow) pGroup[Found++] = *pRow;
-  *pNextRow = Found == kTileRows ? pGroup[Found - 1] + 1 : pElimination->RowCount;
+  for (; pRow != pEnd && Found < kTileRows; ++pRow) pTileRows[Found++] = *pRow;
+  *pNextRow = Found == kTileRows ? pTileRows[Found - 1] + 1 : pElimination->RowCount;
   return Found;
 }
 
 // Fetches the first columns from Column on (of Width) of the Found rows of
-// pGroup, a tile that the kernel takes next and whose rows lie elsewhere in
+// pTileRows, a tile that the kernel takes next and whose rows lie elsewhere in
 // memory.
-static void PrefetchRowTile(const EliminationRows* pElimination, const int* pGroup, int Found, int Column, int Width) {
+static void PrefetchRowTile(const EliminationRows* pElimination, const int* pTileRows, int Found, int Column,
+                            int Width) {
   for (int i = 0; i < Found; i++)
     for (int j = 0; j < std::min(Width, kPrefetchColumns); j += 8)
-      __builtin_prefetch(RowOf(pElimination, pGroup[i]) + Column + j, 1);
+      __builtin_prefetch(RowOf(pElimination, pTileRows[i]) + Column + j, 1);
 }
 
 // The remaining rows' columns FirstColumn ... EndColumn-1 receive Updates, a
@@ -325,18 +326,18 @@ static void PrefetchRowTile(const EliminationRows* pElimination, const int* pGro
 static void UpdateRemainingRows(EliminationRows* pElimination, const BlockUpdates& Updates, int FirstColumn,
                                 int EndColumn) {
   if (Updates.EndSlot <= Updates.FirstSlot || EndColumn <= FirstColumn) return;
-  int Group[kTileRows], NextGroup[kTileRows];
+  int TileRows[kTileRows], NextTileRows[kTileRows];
   for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
     const int Width = std::min(kColumnPanel, EndColumn - Column);
     int Next = 0;
-    int Found = NextRowTile(pElimination, &Next, Group);
+    int Found = NextRowTile(pElimination, &Next, TileRows);
     while (Found > 0) {
       // The next tile's rows lie elsewhere in memory: their first columns
       // come while this tile computes.
-      const int NextFound = NextRowTile(pElimination, &Next, NextGroup);
-      PrefetchRowTile(pElimination, NextGroup, NextFound, Column, Width);
-      UpdateRowTile(pElimination, Updates, Group, Found, Column, Width);
-      CopyShort(NextGroup, NextFound, Group);
+      const int NextFound = NextRowTile(pElimination, &Next, NextTileRows);
+      PrefetchRowTile(pElimination, NextTileRows, NextFound, Column, Width);
+      UpdateRowTile(pElimination, Updates, TileRows, Found, Column, Width);
+      CopyShort(NextTileRows, NextFound, TileRows);
       Found = NextFound;
     }
   }
@@ -407,9 +408,9 @@ static void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupSt
 bool AdvanceBlockEnd(EliminationRows* pElimination) {
   TrailingSweep& Sweep = pElimination->Sweep;
   const int Size = pElimination->Size;
-  int Group[kTileRows];
+  int TileRows[kTileRows];
   int Found = 0;
-  while (Sweep.Column < Size && (Found = NextRowTile(pElimination, &Sweep.NextRow, Group)) == 0) {
+  while (Sweep.Column < Size && (Found = NextRowTile(pElimination, &Sweep.NextRow, TileRows)) == 0) {
     Sweep.Column += kSweepColumns;
     Sweep.NextRow = 0;
   }
@@ -419,9 +420,10 @@ bool AdvanceBlockEnd(EliminationRows* pElimination) {
   }
   const int Width = std::min(kSweepColumns, Size - Sweep.Column);
   // The next tile's first columns come while this one computes.
-  int Next = Sweep.NextRow, NextGroup[kTileRows];
-  PrefetchRowTile(pElimination, NextGroup, NextRowTile(pElimination, &Next, NextGroup), Sweep.Column, Width);
-  UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Group, Found, Sweep.Column, Width);
+  int Next = Sweep.NextRow, NextTileRows[kTileRows];
+  PrefetchRowTile(pElimination, NextTileRows, NextRowTile(pElimination, &Next, NextTileRows), Sweep.Column, Width);
+  UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, TileRows, Found, Sweep.Column,
+                Width);
   return true;
 }
 
@@ -442,10 +444,9 @@ static void EndBlock(EliminationRows* pElimination, int FirstIter, int IterEnd) 
       UpdateColumnsRightOfGroup(pElimination, BoundsOf(pElimination, FirstIter).GroupStart, IterEnd, Size);
     return;
   }
-  // A group is a block. The next block runs in the work memory of the one
-  // before this.
+  // A group is a block, whose columns are all up to date at its end. The
+  // next block runs in the work memory of the one before this.
   FinishBlockEnd(pElimination);
-  UpdateGroupColumns(pElimination, FirstIter, IterEnd);
   UpdateColumnsRightOfGroup(pElimination, FirstIter, IterEnd, NextBlockEnd(FirstIter, Size));
   pElimination->Sweep = TrailingSweep{FirstIter, IterEnd, NextBlockEnd(FirstIter, Size), 0};
 }

@@ -25,9 +25,10 @@
 //   served within the block are complete already and are left out.
 // When the rows are the whole system (kBlockEndGrouped), blocks form groups
 // of kGroupBlocks: a block's end updates only its group's columns right of
-// it, and the group's end the columns right of the group, in the remaining
-// rows and, first, in the group's pivot rows, which are completed there
-// rather than as each serves.
+// it, and a new pivot row is completed and packed only up to its group's
+// end. The group's end brings the columns right of the group up to date,
+// first in the group's pivot rows (which it then packs there), then in the
+// remaining rows.
 //
 // A driver makes three calls at iteration Iter, around its own choice of the
 // pivot (a stripe driver's collectives are marked *):
@@ -37,7 +38,8 @@
 //   if no row anywhere has a nonzero entry:
 //     StopAtSingularColumn(&Elimination, Iter), and the elimination ends
 //   owner: CompletePivotRow(&Elimination, Iter, PivotPos); the row in place
-//          is now exactly the one-column-at-a-time row
+//          is now exactly the one-column-at-a-time row (when grouped, up
+//          to its group's end)
 //   * MPI_Bcast of the pivot's row index and of a copy of the row and its
 //     right-hand side
 //   TakeInPivotRow(&Elimination, Iter, pPivotRow, PivotRhs);
@@ -48,8 +50,8 @@
 // flops per matrix entry that it loads and stores; with its prefetch it ran
 // about 5% slower at 64 than at 128 here, while the work that a block adds
 // (completing each pivot row, the panel steps) doubles from 64 to 128. The
-// serial solve at order 4000 and four stripes at order 8000 were as fast at 64
-// as at 128, and faster below order 2000.
+// serial solve at order 4000 (before it had groups) and four stripes at
+// order 8000 were as fast at 64 as at 128, and faster below order 2000.
 constexpr int kEliminationBlock = 64;
 
 // Blocks per group when the rows are the whole system. The update at a
@@ -60,13 +62,14 @@ constexpr int kEliminationBlock = 64;
 constexpr int kGroupBlocks = 4;
 constexpr int kGroupIterations = kGroupBlocks * kEliminationBlock;
 
-// Columns of the packed pivot rows that one sweep of the end-of-block update
-// covers: kEliminationBlock x kColumnPanel doubles (768 KiB), read from the
-// level-3 cache as each row tile passes along them. A row tile's multipliers
-// come from main memory once per sweep, so fewer, longer sweeps pay off: 1024
-// to 4096 columns all made the update 2 to 4% faster than 512 (a panel that
-// fits the level-2 cache); 1536 keeps the order at which the tests reach a
-// sweep's edge small.
+// Columns of the packed pivot rows that one sweep of an update of the
+// remaining rows covers: at a group's end kGroupIterations x kColumnPanel
+// doubles (3 MiB), read from the level-3 cache as each row tile passes along
+// them. A row tile's multipliers come from main memory once per sweep, so
+// fewer, longer sweeps pay off: with 64 iterations, 1024 to 4096 columns all
+// made the update 2 to 4% faster than 512 (a panel that fits the level-2
+// cache); at 256, 768 and 3072 were no faster than 1536, which keeps the
+// order at which the tests reach a sweep's edge small.
 constexpr int kColumnPanel = 1536;
 
 // Iterations per panel step: one cache line of each row in the panel.
@@ -80,8 +83,9 @@ enum BlockEndSchedule {
   // do them while it waits; a pivot row is complete once CompletePivotRow
   // returns, so that the driver can send it.
   kBlockEndSpread,
-  // The rows are the whole system, so nobody reads a pivot row right of its
-  // group before the group ends: blocks form groups, as said above.
+  // The rows are the whole system (every iteration's pivot row is one of
+  // them), so nobody reads a pivot row right of its group before the group
+  // ends: blocks form groups, as said above.
   kBlockEndGrouped,
 };
 
