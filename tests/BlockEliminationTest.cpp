@@ -205,19 +205,32 @@ TEST(BlockElimination, SpreadStripesOfLargerOrdersEqualTheLiteralEliminationBitF
   }
 }
 
-// A zero left on the diagonal of a lower-triangular system leaves its column
-// without a pivot; the rows stop in the state that the literal elimination
-// leaves, also when the column lies inside a block or a group.
+// A column without a pivot: a zero left on the diagonal of a lower-triangular
+// system, or a column of zeros in a dense one (its updates keep it zero).
+// The rows stop in the state that the literal elimination leaves, also when
+// the column lies inside a block or a group, with columns right of the group.
 TEST(BlockElimination, SingularSystemsStopAtTheSameColumnInTheSameState) {
-  const int Size = 300;
-  for (int Column : {0, 1, 40, 45, 63, 64, 133, 256, 299}) {
-    System Given = TestSystem(Size, 3);
-    for (int i = 0; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + i] = 1.0 + i % 7;
-    Given.Matrix[static_cast<size_t>(Column) * Size + Column] = 0.0;
-    for (int i = Column + 1; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + Column] = 0.0;
+  struct SingularCase {
+    int Size;
+    int Column;
+    bool Dense;
+  };
+  const SingularCase Cases[] = {{300, 0, false},   {300, 1, false},  {300, 40, false},  {300, 45, false},
+                                {300, 63, false},  {300, 64, false}, {300, 133, false}, {300, 256, false},
+                                {300, 299, false}, {600, 300, true}, {600, 325, true},  {600, 511, true}};
+  for (const SingularCase& Case : Cases) {
+    const int Size = Case.Size, Column = Case.Column;
+    System Given = Case.Dense ? DenseSystem(Size, 23) : TestSystem(Size, 3);
+    if (Case.Dense) {
+      for (int i = 0; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + Column] = 0.0;
+    } else {
+      for (int i = 0; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + i] = 1.0 + i % 7;
+      Given.Matrix[static_cast<size_t>(Column) * Size + Column] = 0.0;
+      for (int i = Column + 1; i < Size; i++) Given.Matrix[static_cast<size_t>(i) * Size + Column] = 0.0;
+    }
     Outcome Expected = SolveLiterally(Given);
     ASSERT_EQ(Expected.SingularColumn, Column);
-    SCOPED_TRACE(testing::Message() << "column " << Column);
+    SCOPED_TRACE(testing::Message() << "order " << Size << ", column " << Column);
     ExpectSameBits(SolveWithSerialRoutines(Given), Expected);
     ExpectSameBits(SolveInStripes(Given, 3), Expected);
   }
