@@ -10,7 +10,8 @@
 // the machine's own ceiling (bench/breakdown_bench.sh).
 // --group-ends R: at each order and system, R rounds in turns of the kernel
 // on the order's group product, the solve timed iteration by iteration and
-// dgesv; reports where the solve's time goes against those two (0 skips).
+// dgesv; reports where the solve's time goes against those two (0 skips;
+// --serial-only skips it too).
 // --budget: seconds that the trials of one solver at one order may take; a
 // solver whose predicted time (its last median scaled by the cube of the
 // order) exceeds it is skipped at that order.
@@ -135,65 +136,15 @@ static void MeasureUpdateRates(int Order, double* pKernel, double* pKernelInCach
   delete[] pPivotRows;
 }
 
-// Each solver's last order on each system, to plan the next order's trials.
-static TrialHistory pSerialHistory[2], pDgesvHistory[2];
-
-// One order and one system: the trials of both solvers interleaved, each on a
-// fresh copy of the same system.
-static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool SerialOnly) {
-  long long Count = static_cast<long long>(Size) * Size;
-  double* pMatrix = new double[Count];
-  double* pVector = new double[Size];
-  // Serial-only runs go several at once (the ceiling): no dgesv, no column-major copy.
-  double* pColumnMajor = SerialOnly ? nullptr : new double[Count];
-  // The solves work in memory allocated as the programs allocate their matrix.
-  double* pWork = AllocateRows(Count);
-  double* pRhs = new double[Size];
-  double* pResult = new double[Size];
-  lapack_int* pPivots = new lapack_int[Size];
-
-  FillBenchSystem(pMatrix, pVector, Size, System);
-  if (!SerialOnly) CopyToColumnMajor(pMatrix, pColumnMajor, Size);
-
-  SolverTrials Serial, Dgesv;
-  PlanTrials(pSerialHistory[System], Size, Budget, MaxTrials, &Serial);
-  PlanTrials(pDgesvHistory[System], Size, Budget, SerialOnly ? 0 : MaxTrials, &Dgesv);
-  Serial.WorkBytes = 0;
-
-  for (int Trial = 0; Trial < std::max(Serial.Count, Dgesv.Count); Trial++) {
-    if (Trial < Serial.Count) {
-      memcpy(pWork, pMatrix, Count * sizeof(double));
-      memcpy(pRhs, pVector, Size * sizeof(double));
-      long long HeapBefore = HeapInUse();
-      ResetHeapPeak();
-      double Start = Seconds();
-      int SingularColumn = SolveSerial(pWork, pRhs, pResult, Size);
-      Serial.pTimes[Trial] = Seconds() - Start;
-      Serial.WorkBytes = std::max(Serial.WorkBytes, HeapPeak() - HeapBefore);
-      KeepWorstResidual(&Serial.Residual, SingularColumn == -1 ? ScaledResidual(pMatrix, pVector, pResult, Size) : NAN);
-    }
-    if (Trial < Dgesv.Count) {
-      memcpy(pWork, pColumnMajor, Count * sizeof(double));
-      memcpy(pRhs, pVector, Size * sizeof(double));
-      double Start = Seconds();
-      lapack_int Info = LAPACKE_dgesv(LAPACK_COL_MAJOR, Size, 1, pWork, Size, pPivots, pRhs, Size);
-      Dgesv.pTimes[Trial] = Seconds() - Start;
-      KeepWorstResidual(&Dgesv.Residual, Info == 0 ? ScaledResidual(pMatrix, pVector, pRhs, Size) : NAN);
-    }
-  }
-
-  double DgesvMedian = 0.0;
-  if (!SerialOnly)
-    DgesvMedian = ReportTrials(&pDgesvHistory[System], "dgesv", System, Size, 1, "-", 0, &Dgesv, false, 0.0);
-  ReportTrials(&pSerialHistory[System], "singlegauss", System, Size, 1, "-", 0, &Serial, false, DgesvMedian);
-
-  delete[] pMatrix;
-  delete[] pVector;
-  delete[] pColumnMajor;
-  ReleaseRows(pWork);
-  delete[] pRhs;
-  delete[] pResult;
-  delete[] pPivots;
+// dgesv on a fresh copy of the system (pColumnMajor, pVector) in pWork and
+// pRhs: its seconds, and its status in *pInfo.
+static double TimeDgesv(double* pWork, double* pRhs, const double* pColumnMajor, const double* pVector, int Size,
+                        lapack_int* pPivots, lapack_int* pInfo) {
+  memcpy(pWork, pColumnMajor, static_cast<long long>(Size) * Size * sizeof(double));
+  memcpy(pRhs, pVector, Size * sizeof(double));
+  const double Start = Seconds();
+  *pInfo = LAPACKE_dgesv(LAPACK_COL_MAJOR, Size, 1, pWork, Size, pPivots, pRhs, Size);
+  return Seconds() - Start;
 }
 
 // The serial solve's forward elimination as EliminateForward drives it, on
@@ -234,19 +185,13 @@ static double TimeGroupEnds(double* pRows, double* pRhs, int Size, double* pGrou
 
 // Rounds of the tile kernel on the group product of Size rows (rows in
 // memory), the serial solve timed by TimeGroupEnds and dgesv, in turns on
-// the same system; reports as a fact the kernel's best rate, the group
+// the system pMatrix, pVector (pColumnMajor for dgesv), each on a fresh copy
+// in pWork and pRhs; reports as a fact the kernel's best rate, the group
 // ends' rate and share in the fastest solve, and dgesv's best time.
-static void BenchGroupEnds(int Size, int System, int Rounds) {
+static void ReportGroupEnds(int Size, int System, int Rounds, const double* pMatrix, const double* pVector,
+                            const double* pColumnMajor, double* pWork, double* pRhs, lapack_int* pPivots) {
   const long long Count = static_cast<long long>(Size) * Size;
-  double* pMatrix = new double[Count];
-  double* pVector = new double[Size];
-  double* pColumnMajor = new double[Count];
-  double* pWork = AllocateRows(Count);
-  double* pRhs = new double[Size];
-  lapack_int* pPivots = new lapack_int[Size];
   const GroupOperands Operands = NewGroupOperands(Size);
-  FillBenchSystem(pMatrix, pVector, Size, System);
-  CopyToColumnMajor(pMatrix, pColumnMajor, Size);
   double Sweep = 1e300, GroupEndRate = 0.0, GroupEndShare = 0.0, Solve = 1e300, Dgesv = 1e300;
   for (int Round = 0; Round < Rounds; Round++) {
     memcpy(pWork, pMatrix, Count * sizeof(double));
@@ -260,11 +205,8 @@ static void BenchGroupEnds(int Size, int System, int Rounds) {
       GroupEndShare = GroupEndSeconds / SolveSeconds;
       GroupEndRate = GroupEndSeconds > 0.0 ? 2.0 * GroupEndUpdates / GroupEndSeconds * 1e-9 : 0.0;
     }
-    memcpy(pWork, pColumnMajor, Count * sizeof(double));
-    memcpy(pRhs, pVector, Size * sizeof(double));
-    const double Start = Seconds();
-    LAPACKE_dgesv(LAPACK_COL_MAJOR, Size, 1, pWork, Size, pPivots, pRhs, Size);
-    Dgesv = std::min(Dgesv, Seconds() - Start);
+    lapack_int Info;
+    Dgesv = std::min(Dgesv, TimeDgesv(pWork, pRhs, pColumnMajor, pVector, Size, pPivots, &Info));
   }
   char Key[64], Value[256];
   snprintf(Key, sizeof Key, "group_ends_%s_%d", System == TEST_SYSTEM ? "test" : "dense", Size);
@@ -273,13 +215,68 @@ static void BenchGroupEnds(int Size, int System, int Rounds) {
            "dgesv %.3f s",
            SweepFlops(Size) / Sweep * 1e-9, GroupEndRate, 100.0 * GroupEndShare, Solve, Dgesv);
   ReportFact(Key, Value);
+  DeleteGroupOperands(Operands);
+}
+
+// Each solver's last order on each system, to plan the next order's trials.
+static TrialHistory pSerialHistory[2], pDgesvHistory[2];
+
+// One order and one system: the trials of both solvers interleaved, each on a
+// fresh copy of the same system; then, unless serial only, GroupEndRounds
+// rounds of ReportGroupEnds on the same copies.
+static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool SerialOnly, int GroupEndRounds) {
+  long long Count = static_cast<long long>(Size) * Size;
+  double* pMatrix = new double[Count];
+  double* pVector = new double[Size];
+  // Serial-only runs go several at once (the ceiling): no dgesv, no column-major copy.
+  double* pColumnMajor = SerialOnly ? nullptr : new double[Count];
+  // The solves work in memory allocated as the programs allocate their matrix.
+  double* pWork = AllocateRows(Count);
+  double* pRhs = new double[Size];
+  double* pResult = new double[Size];
+  lapack_int* pPivots = new lapack_int[Size];
+
+  FillBenchSystem(pMatrix, pVector, Size, System);
+  if (!SerialOnly) CopyToColumnMajor(pMatrix, pColumnMajor, Size);
+
+  SolverTrials Serial, Dgesv;
+  PlanTrials(pSerialHistory[System], Size, Budget, MaxTrials, &Serial);
+  PlanTrials(pDgesvHistory[System], Size, Budget, SerialOnly ? 0 : MaxTrials, &Dgesv);
+  Serial.WorkBytes = 0;
+
+  for (int Trial = 0; Trial < std::max(Serial.Count, Dgesv.Count); Trial++) {
+    if (Trial < Serial.Count) {
+      memcpy(pWork, pMatrix, Count * sizeof(double));
+      memcpy(pRhs, pVector, Size * sizeof(double));
+      long long HeapBefore = HeapInUse();
+      ResetHeapPeak();
+      double Start = Seconds();
+      int SingularColumn = SolveSerial(pWork, pRhs, pResult, Size);
+      Serial.pTimes[Trial] = Seconds() - Start;
+      Serial.WorkBytes = std::max(Serial.WorkBytes, HeapPeak() - HeapBefore);
+      KeepWorstResidual(&Serial.Residual, SingularColumn == -1 ? ScaledResidual(pMatrix, pVector, pResult, Size) : NAN);
+    }
+    if (Trial < Dgesv.Count) {
+      lapack_int Info;
+      Dgesv.pTimes[Trial] = TimeDgesv(pWork, pRhs, pColumnMajor, pVector, Size, pPivots, &Info);
+      KeepWorstResidual(&Dgesv.Residual, Info == 0 ? ScaledResidual(pMatrix, pVector, pRhs, Size) : NAN);
+    }
+  }
+
+  double DgesvMedian = 0.0;
+  if (!SerialOnly)
+    DgesvMedian = ReportTrials(&pDgesvHistory[System], "dgesv", System, Size, 1, "-", 0, &Dgesv, false, 0.0);
+  ReportTrials(&pSerialHistory[System], "singlegauss", System, Size, 1, "-", 0, &Serial, false, DgesvMedian);
+  if (!SerialOnly && GroupEndRounds > 0 && Size > kGroupIterations)
+    ReportGroupEnds(Size, System, GroupEndRounds, pMatrix, pVector, pColumnMajor, pWork, pRhs, pPivots);
+
   delete[] pMatrix;
   delete[] pVector;
   delete[] pColumnMajor;
   ReleaseRows(pWork);
   delete[] pRhs;
+  delete[] pResult;
   delete[] pPivots;
-  DeleteGroupOperands(Operands);
 }
 
 int main(int ArgCount, char** pArgs) {
@@ -318,12 +315,8 @@ int main(int ArgCount, char** pArgs) {
     }
   }
   for (int o = 0; o < OrderCount; o++) {
-    if (Test) BenchSystem(pOrders[o], TEST_SYSTEM, MaxTrials, Budget, SerialOnly);
-    if (Dense) BenchSystem(pOrders[o], DENSE_SYSTEM, MaxTrials, Budget, SerialOnly);
-    if (GroupEndRounds > 0 && pOrders[o] > kGroupIterations) {
-      if (Test) BenchGroupEnds(pOrders[o], TEST_SYSTEM, GroupEndRounds);
-      if (Dense) BenchGroupEnds(pOrders[o], DENSE_SYSTEM, GroupEndRounds);
-    }
+    if (Test) BenchSystem(pOrders[o], TEST_SYSTEM, MaxTrials, Budget, SerialOnly, GroupEndRounds);
+    if (Dense) BenchSystem(pOrders[o], DENSE_SYSTEM, MaxTrials, Budget, SerialOnly, GroupEndRounds);
   }
   return 0;
 }

@@ -279,6 +279,12 @@ static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
   UpdateOneRow(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Row, FirstColumn, Size);
 }
 
+// The end of the columns that a pivot row has complete once it serves, and
+// that its take-in packs: when grouped, those beyond wait for the group's end.
+static int CompletedEnd(const EliminationRows* pElimination, const StepBounds& Bounds) {
+  return pElimination->Schedule == kBlockEndGrouped ? Bounds.GroupEnd : pElimination->Size;
+}
+
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   const StepBounds Bounds = BoundsOf(pElimination, Iter);
   const int Slot = Iter - Bounds.GroupStart;
@@ -296,7 +302,7 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   // group of one block has had the earlier blocks' there).
   CatchUpSweptRow(pElimination, PivotPos);
   UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.FirstIter - Bounds.GroupStart, Slot}, PivotPos, Bounds.StepEnd,
-               pElimination->Schedule == kBlockEndGrouped ? Bounds.GroupEnd : pElimination->Size);
+               CompletedEnd(pElimination, Bounds));
 }
 
 // Collects up to kTileRows remaining rows from row *pNextRow on into pTileRows,
@@ -458,8 +464,7 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
   // The step ends at a multiple of kPackedColumns from the group's start, or
   // at the last column. A grouped pivot row is packed right of its group at
   // the group's end.
-  PackPivotRow(pElimination, Bounds.GroupStart, Slot, pPivotRow, Bounds.StepEnd,
-               pElimination->Schedule == kBlockEndGrouped ? Bounds.GroupEnd : Size);
+  PackPivotRow(pElimination, Bounds.GroupStart, Slot, pPivotRow, Bounds.StepEnd, CompletedEnd(pElimination, Bounds));
   const double Pivot = pPivotRow[Iter];
   const int Column = Iter - Bounds.StepStart, Width = Bounds.StepEnd - Bounds.StepStart;
   const RowRange Rows = RemainingRange(pElimination);
