@@ -1,7 +1,6 @@
 #include "ParallelEliminate.h"
 
 #include <mpi.h>
-#include <new>
 
 #include "BlockElimination.h"
 #include "ParallelRun.h"
@@ -28,17 +27,14 @@ static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_
   EndSolvePart(WaitPart);
 }
 
-double EliminationParallelBytes(int RowNum, int Size) {
-  return sizeof(double) * (Size + 1.0) + EliminationBytes(RowNum, Size, kBlockEndSpread);
-}
+double EliminationParallelBytes(int RowNum, int Size) { return EliminationBytes(RowNum, Size, kBlockEndSpread); }
 
 int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, int RowNum) {
-  double* pPivotRowBuf = new (std::nothrow) double[Size + 1];
   EliminationRows Elimination;
   const bool Started =
       StartElimination(&Elimination, pProcRows, pProcVector, pIterOfProcRow, RowNum, Size, kBlockEndSpread);
   int SingularColumn = kSolveLackedMemory;
-  if (AgreeOnMemory(pPivotRowBuf != nullptr && Started, nullptr, Size)) {
+  if (AgreeOnMemory(Started, nullptr, Size)) {
     SingularColumn = -1;
     for (int k = 0; k < Size; k++) {
       ShowProgress(k);
@@ -49,6 +45,8 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
       EndSolvePart(kPivotSearch);
       MPI_Request pRequests[2];
       MPI_Iallreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD, &pRequests[0]);
+      CatchUpPivotCandidate(&Elimination, PivotPos);
+      EndSolvePart(kCompletion);
       WaitAdvancingBlockEnd(&Elimination, 1, pRequests, kReduceWait);
       // Every process holds the same Pivot, so all of them stop here together.
       if (Pivot.Magnitude == 0.0) {
@@ -59,10 +57,10 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
       }
       if (ProcRank == Pivot.Rank) pRowOfIter[k] = pStripeStart[ProcRank] + PivotPos;
       MPI_Ibcast(&pRowOfIter[k], 1, MPI_INT, Pivot.Rank, MPI_COMM_WORLD, &pRequests[0]);
+      double* pPivotRowBuf = PivotRowSlot(&Elimination, k);
       if (ProcRank == Pivot.Rank) {
         CompletePivotRow(&Elimination, k, PivotPos);
-        for (int j = 0; j < Size; j++) pPivotRowBuf[j] = pProcRows[PivotPos * Size + j];
-        pPivotRowBuf[Size] = pProcVector[PivotPos];
+        CopyOutPivotRow(&Elimination, k, PivotPos, pPivotRowBuf);
         EndSolvePart(kCompletion);
       }
       MPI_Ibcast(pPivotRowBuf, Size + 1, MPI_DOUBLE, Pivot.Rank, MPI_COMM_WORLD, &pRequests[1]);
@@ -70,7 +68,6 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
       EliminateColumnParallel(&Elimination, pPivotRowBuf, k);
     }
   }
-  delete[] pPivotRowBuf;
   EndElimination(&Elimination);
   return SingularColumn;
 }

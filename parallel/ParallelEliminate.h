@@ -14,7 +14,7 @@ static_assert(offsetof(PivotCandidate, Magnitude) == 0 && offsetof(PivotCandidat
               "PivotCandidate must be a double followed by an int, as MPI_DOUBLE_INT");
 
 // Bytes that EliminateForwardParallel allocates on a process of RowNum rows:
-// the pivot row buffer and two blocks' work memories.
+// the engine's, with two blocks' work memories and the block's pivot rows.
 double EliminationParallelBytes(int RowNum, int Size);
 
 // Reduces the stripes with a globally chosen pivot row per column, recording

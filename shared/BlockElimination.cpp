@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #include "UpdateTrailingTile.h"
@@ -15,8 +16,12 @@ static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns 
 constexpr int kPrefetchColumns = kPrefetchAhead;
 
 // Iterations per group: a group is one block unless grouped.
+static int StripeGroupBlocks() {
+  static int Blocks = getenv("GAUSS_STRIPE_GROUP") ? atoi(getenv("GAUSS_STRIPE_GROUP")) : 1;
+  return Blocks;
+}
 static int GroupLength(BlockEndSchedule Schedule) {
-  return Schedule == kBlockEndGrouped ? kGroupIterations : kEliminationBlock;
+  return Schedule == kBlockEndGrouped ? kGroupIterations : StripeGroupBlocks() * kEliminationBlock;
 }
 
 static int GroupLength(const EliminationRows* pElimination) { return GroupLength(pElimination->Schedule); }
@@ -117,7 +122,7 @@ static RowRange RemainingRange(const EliminationRows* pElimination) {
 
 // The work memory of the group of Iter.
 static double* WorkOf(const EliminationRows* pElimination, int Iter) {
-  return pElimination->ppWork[pElimination->Schedule == kBlockEndSpread ? Iter / kEliminationBlock % 2 : 0];
+  return pElimination->ppWork[pElimination->Schedule == kBlockEndSpread ? Iter / GroupLength(pElimination) % 2 : 0];
 }
 
 // Copies Count (at most kPanelStep) values: a call of memmove costs more.
@@ -171,10 +176,11 @@ static void StorePanel(EliminationRows* pElimination, int Iter) {
 }
 
 double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule) {
-  return sizeof(double) *
-             ((Schedule == kBlockEndSpread ? 2.0 : 1.0) * WorkLength(RowCount, Size, GroupLength(Schedule)) +
-              static_cast<double>(RowCount) * kPanelColumns) +
-         sizeof(int) * static_cast<double>(RowCount);
+  const bool Spread = Schedule == kBlockEndSpread;
+  return sizeof(double) * ((Spread ? 2.0 : 1.0) * WorkLength(RowCount, Size, GroupLength(Schedule)) +
+                           static_cast<double>(RowCount) * kPanelColumns +
+                           (Spread ? static_cast<double>(GroupLength(Schedule)) * (Size + 1) : 0.0)) +
+         sizeof(int) * (Spread ? 2.0 : 1.0) * RowCount;
 }
 
 void EndElimination(EliminationRows* pElimination) {
@@ -184,8 +190,12 @@ void EndElimination(EliminationRows* pElimination) {
   }
   delete[] pElimination->pPanel;
   pElimination->pPanel = nullptr;
+  delete[] pElimination->pPivotRows;
+  pElimination->pPivotRows = nullptr;
   delete[] pElimination->pRemaining;
   pElimination->pRemaining = nullptr;
+  delete[] pElimination->pUnswept;
+  pElimination->pUnswept = nullptr;
 }
 
 bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
@@ -199,15 +209,23 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   {nullptr, nullptr},
                                   nullptr,
                                   nullptr,
+                                  nullptr,
                                   0,
-                                  TrailingSweep{0, 0, Size, 0}};
+                                  nullptr,
+                                  TrailingSweep{0, 0, Size, 0, 0}};
   const long long Length = WorkLength(RowCount, Size, GroupLength(Schedule));
   const bool Spread = Schedule == kBlockEndSpread;
   pElimination->ppWork[0] = new (std::nothrow) double[Length];
-  if (Spread) pElimination->ppWork[1] = new (std::nothrow) double[Length];
+  if (Spread) {
+    pElimination->ppWork[1] = new (std::nothrow) double[Length];
+    pElimination->pPivotRows = new (std::nothrow) double[static_cast<long long>(GroupLength(Schedule)) * (Size + 1)];
+    pElimination->pUnswept = new (std::nothrow) int[RowCount];
+  }
   pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelColumns];
   pElimination->pRemaining = new (std::nothrow) int[RowCount];
-  if (pElimination->ppWork[0] == nullptr || (Spread && pElimination->ppWork[1] == nullptr) ||
+  if (pElimination->ppWork[0] == nullptr ||
+      (Spread && (pElimination->ppWork[1] == nullptr || pElimination->pPivotRows == nullptr ||
+                  pElimination->pUnswept == nullptr)) ||
       pElimination->pPanel == nullptr || pElimination->pRemaining == nullptr) {
     EndElimination(pElimination);
     return false;
@@ -242,20 +260,35 @@ struct BlockUpdates {
   int EndSlot;
 };
 
+// Columns Column ... Column+Width-1 of Found rows receive Updates: row i
+// starts at ppRows[i], its multiplier of the group's iteration
+// GroupStart + Slot is ppMultipliers[i][Slot].
+static void UpdateTile(EliminationRows* pElimination, const BlockUpdates& Updates, double* const* ppRows,
+                       const double* const* ppMultipliers, int Found, int Column, int Width) {
+  double* ppTile[kTileRows];
+  const double* ppTileMultipliers[kTileRows];
+  for (int i = 0; i < Found; i++) {
+    ppTile[i] = ppRows[i] + Column;
+    ppTileMultipliers[i] = ppMultipliers[i] + Updates.FirstSlot;
+  }
+  UpdateTrailingTile(
+      ppTile, Found, ppTileMultipliers,
+      PackedAt(pElimination, WorkOf(pElimination, Updates.GroupStart), Updates.FirstSlot, Column - Updates.GroupStart),
+      StripStrideOf(pElimination), Updates.EndSlot - Updates.FirstSlot, Width);
+}
+
 // Columns Column ... Column+Width-1 of the Found rows of pTileRows receive
 // Updates.
 static void UpdateRowTile(EliminationRows* pElimination, const BlockUpdates& Updates, const int* pTileRows, int Found,
                           int Column, int Width) {
   double* pWork = WorkOf(pElimination, Updates.GroupStart);
-  double* ppTile[kTileRows];
+  double* ppRows[kTileRows];
   const double* ppMultipliers[kTileRows];
   for (int i = 0; i < Found; i++) {
-    ppTile[i] = RowOf(pElimination, pTileRows[i]) + Column;
-    ppMultipliers[i] = MultipliersOf(pElimination, pWork, pTileRows[i]) + Updates.FirstSlot;
+    ppRows[i] = RowOf(pElimination, pTileRows[i]);
+    ppMultipliers[i] = MultipliersOf(pElimination, pWork, pTileRows[i]);
   }
-  UpdateTrailingTile(ppTile, Found, ppMultipliers,
-                     PackedAt(pElimination, pWork, Updates.FirstSlot, Column - Updates.GroupStart),
-                     StripStrideOf(pElimination), Updates.EndSlot - Updates.FirstSlot, Width);
+  UpdateTile(pElimination, Updates, ppRows, ppMultipliers, Found, Column, Width);
 }
 
 // Row Row's columns FirstColumn ... EndColumn-1 receive Updates.
@@ -265,24 +298,43 @@ static void UpdateOneRow(EliminationRows* pElimination, const BlockUpdates& Upda
     UpdateRowTile(pElimination, Updates, &Row, 1, FirstColumn, EndColumn - FirstColumn);
 }
 
-// The first column right of the block after the one that starts at FirstIter.
-static int NextBlockEnd(int FirstIter, int Size) { return std::min(FirstIter + 2 * kEliminationBlock, Size); }
+// The first column right of the group after the one that starts at GroupStart.
+static int NextGroupEnd(const EliminationRows* pElimination, int GroupStart) {
+  return std::min(GroupStart + 2 * GroupLength(pElimination), pElimination->Size);
+}
 
-// Gives row Row, a remaining row about to serve as pivot, the spread
-// update's iterations on the columns that it has not reached in that row.
+// Columns of one tile of a spread update: about kSweepColumns x
+// kEliminationBlock updates of each row, whatever the group's length.
+static int SweepColumnsOf(const EliminationRows* pElimination) {
+  return std::max(kPackedColumns, kSweepColumns * kEliminationBlock / GroupLength(pElimination));
+}
+
+// Takes Row out of the Count rows of pRows, ascending, if it is there.
+static void RemoveRow(int* pRows, int* pCount, int Row) {
+  int* pEnd = pRows + *pCount;
+  int* pRow = std::lower_bound(pRows, pEnd, Row);
+  if (pRow == pEnd || *pRow != Row) return;
+  for (; pRow + 1 < pEnd; pRow++) *pRow = pRow[1];
+  --*pCount;
+}
+
+// Gives row Row, a remaining row, the spread update's iterations on the
+// columns that it has not reached in that row, and takes it out of the
+// sweep's rows.
 static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
   const TrailingSweep& Sweep = pElimination->Sweep;
   const int Size = pElimination->Size;
-  if (Sweep.Column >= Size) return;
+  if (Sweep.Column >= Size || !std::binary_search(pElimination->pUnswept, pElimination->pUnswept + Sweep.RowCount, Row))
+    return;
   // The sweep moved NextRow past the rows of the tile it did last.
-  const int FirstColumn = Row < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
+  const int FirstColumn =
+      Row < Sweep.NextRow ? std::min(Sweep.Column + SweepColumnsOf(pElimination), Size) : Sweep.Column;
   UpdateOneRow(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Row, FirstColumn, Size);
+  RemoveRow(pElimination->pUnswept, &pElimination->Sweep.RowCount, Row);
 }
 
-// The end of the columns that a pivot row has complete once it serves, and
-// that its take-in packs: when grouped, those beyond wait for the group's end.
-static int CompletedEnd(const EliminationRows* pElimination, const StepBounds& Bounds) {
-  return pElimination->Schedule == kBlockEndGrouped ? Bounds.GroupEnd : pElimination->Size;
+void CatchUpPivotCandidate(EliminationRows* pElimination, int PivotPos) {
+  if (PivotPos != -1) CatchUpSweptRow(pElimination, PivotPos);
 }
 
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
@@ -292,29 +344,48 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++)
     PanelColumnOf(pElimination, j)[PivotPos] = 0.0;  // out of every later search
   pElimination->pIterOfRow[PivotPos] = Iter;
-  // Out of the remaining rows, which keep their order.
-  int* pEnd = pElimination->pRemaining + pElimination->RemainingCount;
-  for (int* pRow = std::lower_bound(pElimination->pRemaining, pEnd, PivotPos); pRow + 1 < pEnd; pRow++) *pRow = pRow[1];
-  pElimination->RemainingCount--;
+  RemoveRow(pElimination->pRemaining, &pElimination->RemainingCount, PivotPos);
   // Earlier blocks' spread updates come first; then the columns right of
   // the panel step lack the block's earlier iterations, up to the group's
-  // end (a grouped elimination gives those beyond at the group's end; a
-  // group of one block has had the earlier blocks' there).
+  // end. Those beyond get the group's iterations at the group's end.
   CatchUpSweptRow(pElimination, PivotPos);
   UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.FirstIter - Bounds.GroupStart, Slot}, PivotPos, Bounds.StepEnd,
-               CompletedEnd(pElimination, Bounds));
+               Bounds.GroupEnd);
 }
 
-// Collects up to kTileRows remaining rows from row *pNextRow on into pTileRows,
-// and moves *pNextRow past them (to RowCount when fewer were left). Returns
-// how many it found.
-static int NextRowTile(const EliminationRows* pElimination, int* pNextRow, int* pTileRows) {
-  const int* pEnd = pElimination->pRemaining + pElimination->RemainingCount;
-  const int* pRow = std::lower_bound(static_cast<const int*>(pElimination->pRemaining), pEnd, *pNextRow);
+double* PivotRowSlot(const EliminationRows* pElimination, int Iter) {
+  return pElimination->pPivotRows + static_cast<long long>(Iter % GroupLength(pElimination)) * (pElimination->Size + 1);
+}
+
+void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos, double* pPivotRow) {
+  const StepBounds Bounds = BoundsOf(pElimination, Iter);
+  const int Size = pElimination->Size;
+  // CompletePivotRow moved the step's multipliers to the work memory.
+  const double* pMultipliers = MultipliersOf(pElimination, WorkOf(pElimination, Iter), PivotPos);
+  CopyShort(pMultipliers, Iter - Bounds.GroupStart, pPivotRow + Bounds.GroupStart);
+  std::copy(RowOf(pElimination, PivotPos) + Iter, RowOf(pElimination, PivotPos) + Size, pPivotRow + Iter);
+  pPivotRow[Size] = pElimination->pRhs[PivotPos];
+}
+
+// Collects up to kTileRows of the Count rows of pRows (ascending) from row
+// *pNextRow on into pTileRows, and moves *pNextRow past them (to RowCount
+// when fewer were left). Returns how many it found.
+static int NextRowTile(const EliminationRows* pElimination, const int* pRows, int Count, int* pNextRow,
+                       int* pTileRows) {
+  const int* pEnd = pRows + Count;
+  const int* pRow = std::lower_bound(pRows, pEnd, *pNextRow);
   int Found = 0;
   for (; pRow != pEnd && Found < kTileRows; ++pRow) pTileRows[Found++] = *pRow;
   *pNextRow = Found == kTileRows ? pTileRows[Found - 1] + 1 : pElimination->RowCount;
   return Found;
+}
+
+static int NextRemainingTile(const EliminationRows* pElimination, int* pNextRow, int* pTileRows) {
+  return NextRowTile(pElimination, pElimination->pRemaining, pElimination->RemainingCount, pNextRow, pTileRows);
+}
+
+static int NextUnsweptTile(const EliminationRows* pElimination, int* pNextRow, int* pTileRows) {
+  return NextRowTile(pElimination, pElimination->pUnswept, pElimination->Sweep.RowCount, pNextRow, pTileRows);
 }
 
 // Fetches the first columns from Column on (of Width) of the Found rows of
@@ -336,11 +407,11 @@ static void UpdateRemainingRows(EliminationRows* pElimination, const BlockUpdate
   for (int Column = FirstColumn; Column < EndColumn; Column += kColumnPanel) {
     const int Width = std::min(kColumnPanel, EndColumn - Column);
     int Next = 0;
-    int Found = NextRowTile(pElimination, &Next, TileRows);
+    int Found = NextRemainingTile(pElimination, &Next, TileRows);
     while (Found > 0) {
       // The next tile's rows lie elsewhere in memory: their first columns
       // come while this tile computes.
-      const int NextFound = NextRowTile(pElimination, &Next, NextTileRows);
+      const int NextFound = NextRemainingTile(pElimination, &Next, NextTileRows);
       PrefetchRowTile(pElimination, NextTileRows, NextFound, Column, Width);
       UpdateRowTile(pElimination, Updates, TileRows, Found, Column, Width);
       CopyShort(NextTileRows, NextFound, TileRows);
@@ -379,35 +450,70 @@ static void PackPivotRow(EliminationRows* pElimination, int GroupStart, int Slot
 
 // Gives the pivot rows of the group's iterations GroupStart ... IterEnd-1,
 // complete up to GroupEnd, the group's iterations before their own on the
-// columns from GroupEnd on, and packs them there. A tile of rows takes the
-// iterations of the rows before the tile together, then each row the
+// columns from GroupEnd on, and packs them there. The row of the group's
+// iteration GroupStart + Slot starts at ppRows[Slot], its multiplier of
+// iteration GroupStart + t at ppMultipliers[Slot][t]. A tile of rows takes
+// the iterations of the rows before the tile together, then each row the
 // iterations of the tile's rows before it.
-static void CompleteGroupPivotRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd) {
+static void CompleteGroupPivotRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd,
+                                   double* const* ppRows, const double* const* ppMultipliers) {
   const int Size = pElimination->Size;
-  if (GroupEnd == Size) return;
-  int RowOfSlot[kGroupIterations];
-  for (int r = 0; r < pElimination->RowCount; r++) {
-    const int Iter = pElimination->pIterOfRow[r];
-    if (Iter >= GroupStart && Iter < IterEnd) RowOfSlot[Iter - GroupStart] = r;
-  }
   for (int TileSlot = 0; TileSlot < IterEnd - GroupStart; TileSlot += kTileRows) {
     const int Found = std::min(kTileRows, IterEnd - GroupStart - TileSlot);
     if (TileSlot > 0)
-      UpdateRowTile(pElimination, {GroupStart, 0, TileSlot}, RowOfSlot + TileSlot, Found, GroupEnd, Size - GroupEnd);
+      UpdateTile(pElimination, {GroupStart, 0, TileSlot}, ppRows + TileSlot, ppMultipliers + TileSlot, Found, GroupEnd,
+                 Size - GroupEnd);
     for (int Slot = TileSlot; Slot < TileSlot + Found; Slot++) {
-      UpdateOneRow(pElimination, {GroupStart, TileSlot, Slot}, RowOfSlot[Slot], GroupEnd, Size);
-      PackPivotRow(pElimination, GroupStart, Slot, RowOf(pElimination, RowOfSlot[Slot]), GroupEnd, Size);
+      if (Slot > TileSlot)
+        UpdateTile(pElimination, {GroupStart, TileSlot, Slot}, ppRows + Slot, ppMultipliers + Slot, 1, GroupEnd,
+                   Size - GroupEnd);
+      PackPivotRow(pElimination, GroupStart, Slot, ppRows[Slot], GroupEnd, Size);
     }
   }
 }
 
+// The rows of this set that served at the group's iterations GroupStart ...
+// IterEnd-1, by slot in pRowOfSlot; -1 for those served elsewhere.
+static void FindGroupPivotRows(const EliminationRows* pElimination, int GroupStart, int IterEnd, int* pRowOfSlot) {
+  std::fill(pRowOfSlot, pRowOfSlot + IterEnd - GroupStart, -1);
+  for (int r = 0; r < pElimination->RowCount; r++) {
+    const int Iter = pElimination->pIterOfRow[r];
+    if (Iter >= GroupStart && Iter < IterEnd) pRowOfSlot[Iter - GroupStart] = r;
+  }
+}
+
+// The group's pivot rows right of the group, brought up to date and packed
+// (CompleteGroupPivotRows). When grouped they are this set's own rows, in
+// place; a stripe completes the copies it took in, and puts its own rows'
+// parts back in place.
+static void CompleteGroupPivots(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd) {
+  const int Size = pElimination->Size;
+  if (GroupEnd == Size) return;
+  int RowOfSlot[kGroupIterations];
+  double* ppRows[kGroupIterations];
+  const double* ppMultipliers[kGroupIterations];
+  FindGroupPivotRows(pElimination, GroupStart, IterEnd, RowOfSlot);
+  const bool Grouped = pElimination->Schedule == kBlockEndGrouped;
+  double* pWork = WorkOf(pElimination, GroupStart);
+  for (int Slot = 0; Slot < IterEnd - GroupStart; Slot++) {
+    // A stripe's copy holds its multipliers in the columns of the group.
+    ppRows[Slot] = Grouped ? RowOf(pElimination, RowOfSlot[Slot]) : PivotRowSlot(pElimination, GroupStart + Slot);
+    ppMultipliers[Slot] = Grouped ? MultipliersOf(pElimination, pWork, RowOfSlot[Slot]) : ppRows[Slot] + GroupStart;
+  }
+  CompleteGroupPivotRows(pElimination, GroupStart, IterEnd, GroupEnd, ppRows, ppMultipliers);
+  if (Grouped) return;
+  for (int Slot = 0; Slot < IterEnd - GroupStart; Slot++)
+    if (RowOfSlot[Slot] != -1)
+      std::copy(ppRows[Slot] + GroupEnd, ppRows[Slot] + Size, RowOf(pElimination, RowOfSlot[Slot]) + GroupEnd);
+}
+
 // The update of the group's iterations GroupStart ... IterEnd-1 on the
-// columns from the group's end up to EndColumn, in the remaining rows and,
-// when grouped, in the group's pivot rows first.
+// columns from the group's end up to EndColumn, in the remaining rows, and
+// first on all the columns right of the group in the group's pivot rows.
 static void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int EndColumn) {
   if (IterEnd == GroupStart) return;
   const int GroupEnd = BoundsOf(pElimination, GroupStart).GroupEnd;
-  if (pElimination->Schedule == kBlockEndGrouped) CompleteGroupPivotRows(pElimination, GroupStart, IterEnd, GroupEnd);
+  CompleteGroupPivots(pElimination, GroupStart, IterEnd, GroupEnd);
   UpdateRemainingRows(pElimination, {GroupStart, 0, IterEnd - GroupStart}, GroupEnd, EndColumn);
 }
 
@@ -416,18 +522,18 @@ bool AdvanceBlockEnd(EliminationRows* pElimination) {
   const int Size = pElimination->Size;
   int TileRows[kTileRows];
   int Found = 0;
-  while (Sweep.Column < Size && (Found = NextRowTile(pElimination, &Sweep.NextRow, TileRows)) == 0) {
-    Sweep.Column += kSweepColumns;
+  while (Sweep.Column < Size && (Found = NextUnsweptTile(pElimination, &Sweep.NextRow, TileRows)) == 0) {
+    Sweep.Column += SweepColumnsOf(pElimination);
     Sweep.NextRow = 0;
   }
   if (Found == 0) {
     Sweep.Column = Size;
     return false;
   }
-  const int Width = std::min(kSweepColumns, Size - Sweep.Column);
+  const int Width = std::min(SweepColumnsOf(pElimination), Size - Sweep.Column);
   // The next tile's first columns come while this one computes.
   int Next = Sweep.NextRow, NextTileRows[kTileRows];
-  PrefetchRowTile(pElimination, NextTileRows, NextRowTile(pElimination, &Next, NextTileRows), Sweep.Column, Width);
+  PrefetchRowTile(pElimination, NextTileRows, NextUnsweptTile(pElimination, &Next, NextTileRows), Sweep.Column, Width);
   UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, TileRows, Found, Sweep.Column,
                 Width);
   return true;
@@ -444,17 +550,19 @@ static void FinishBlockEnd(EliminationRows* pElimination) {
 // only, the rest left to AdvanceBlockEnd.
 static void EndBlock(EliminationRows* pElimination, int FirstIter, int IterEnd) {
   const int Size = pElimination->Size;
+  UpdateGroupColumns(pElimination, FirstIter, IterEnd);
+  if (!EndsGroup(pElimination, IterEnd - 1)) return;
+  const int GroupStart = BoundsOf(pElimination, FirstIter).GroupStart;
   if (pElimination->Schedule == kBlockEndGrouped) {
-    UpdateGroupColumns(pElimination, FirstIter, IterEnd);
-    if (EndsGroup(pElimination, IterEnd - 1))
-      UpdateColumnsRightOfGroup(pElimination, BoundsOf(pElimination, FirstIter).GroupStart, IterEnd, Size);
+    UpdateColumnsRightOfGroup(pElimination, GroupStart, IterEnd, Size);
     return;
   }
-  // A group is a block, whose columns are all up to date at its end. The
-  // next block runs in the work memory of the one before this.
+  // The next group runs in the work memory of the one before this.
   FinishBlockEnd(pElimination);
-  UpdateColumnsRightOfGroup(pElimination, FirstIter, IterEnd, NextBlockEnd(FirstIter, Size));
-  pElimination->Sweep = TrailingSweep{FirstIter, IterEnd, NextBlockEnd(FirstIter, Size), 0};
+  UpdateColumnsRightOfGroup(pElimination, GroupStart, IterEnd, NextGroupEnd(pElimination, GroupStart));
+  pElimination->Sweep =
+      TrailingSweep{GroupStart, IterEnd, NextGroupEnd(pElimination, GroupStart), 0, pElimination->RemainingCount};
+  std::copy(pElimination->pRemaining, pElimination->pRemaining + pElimination->RemainingCount, pElimination->pUnswept);
 }
 
 void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivotRow, double PivotRhs) {
@@ -462,9 +570,13 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
   const StepBounds Bounds = BoundsOf(pElimination, Iter);
   const int Slot = Iter - Bounds.GroupStart;
   // The step ends at a multiple of kPackedColumns from the group's start, or
-  // at the last column. A grouped pivot row is packed right of its group at
-  // the group's end.
-  PackPivotRow(pElimination, Bounds.GroupStart, Slot, pPivotRow, Bounds.StepEnd, CompletedEnd(pElimination, Bounds));
+  // at the last column. The pivot row is packed right of its group at the
+  // group's end; a stripe keeps it for then in its slot.
+  PackPivotRow(pElimination, Bounds.GroupStart, Slot, pPivotRow, Bounds.StepEnd, Bounds.GroupEnd);
+  if (pElimination->Schedule == kBlockEndSpread && Bounds.GroupEnd < Size) {
+    double* pSlot = PivotRowSlot(pElimination, Iter);
+    if (pSlot != pPivotRow) std::copy(pPivotRow + Bounds.GroupStart, pPivotRow + Size, pSlot + Bounds.GroupStart);
+  }
   const double Pivot = pPivotRow[Iter];
   const int Column = Iter - Bounds.StepStart, Width = Bounds.StepEnd - Bounds.StepStart;
   const RowRange Rows = RemainingRange(pElimination);

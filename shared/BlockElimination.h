@@ -18,30 +18,30 @@
 //   columns receive the block's iterations so far, just before they come
 //   into the panel, and the block's columns further right nothing yet;
 // - a new pivot row is completed (its columns right of the step get the
-//   block's earlier iterations) before it is used, and its part right of
-//   the step is packed;
+//   block's earlier iterations) up to its group's end before it is used,
+//   and its part right of the step is packed there;
 // - at the end of the block its updates reach the columns right of the block
 //   of the rows still remaining, tile by tile (UpdateTrailingTile). Rows that
 //   served within the block are complete already and are left out.
-// When the rows are the whole system (kBlockEndGrouped), blocks form groups
-// of kGroupBlocks: a block's end updates only its group's columns right of
-// it, and a new pivot row is completed and packed only up to its group's
-// end. The group's end brings the columns right of the group up to date,
-// first in the group's pivot rows (which it then packs there), then in the
-// remaining rows.
+// At a group's end its pivot rows get the group's iterations on the columns
+// right of the group, in tiles of rows, and are packed there; then the
+// remaining rows get them. A stripe's group is one block (kBlockEndSpread):
+// its pivot rows come from every stripe, so each stripe completes its own
+// copies of them (PivotRowSlot) and nobody's pivot row waits for that before
+// it is sent. When the rows are the whole system (kBlockEndGrouped), blocks
+// form groups of kGroupBlocks, and a block's end updates only its group's
+// columns right of it.
 //
-// A driver makes three calls at iteration Iter, around its own choice of the
+// A driver makes these calls at iteration Iter, around its own choice of the
 // pivot (a stripe driver's collectives are marked *):
 //
 //   PivotPos = FindPivotCandidate(&Elimination, Iter, &Magnitude);
-//   * MPI_Allreduce(MAXLOC) of the candidates
+//   * the largest of the candidates (MPI_MAXLOC)
 //   if no row anywhere has a nonzero entry:
 //     StopAtSingularColumn(&Elimination, Iter), and the elimination ends
-//   owner: CompletePivotRow(&Elimination, Iter, PivotPos); the row in place
-//          is now exactly the one-column-at-a-time row (when grouped, up
-//          to its group's end)
-//   * MPI_Bcast of the pivot's row index and of a copy of the row and its
-//     right-hand side
+//   owner: CompletePivotRow(&Elimination, Iter, PivotPos);
+//          a stripe: CopyOutPivotRow(&Elimination, Iter, PivotPos, pPivotRow)
+//   * a broadcast of the pivot's row index and of pPivotRow
 //   TakeInPivotRow(&Elimination, Iter, pPivotRow, PivotRhs);
 //
 // and, while it waits for its peers, AdvanceBlockEnd as often as it likes.
@@ -80,8 +80,9 @@ static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block")
 enum BlockEndSchedule {
   // For a stripe: beyond the next block's columns left for AdvanceBlockEnd
   // during the next block (in a second work memory), so that the driver can
-  // do them while it waits; a pivot row is complete once CompletePivotRow
-  // returns, so that the driver can send it.
+  // do them while it waits; a pivot row goes out complete up to its block's
+  // end, with its multipliers of the block's earlier iterations, and every
+  // stripe completes the rest of its copy at the block's end.
   kBlockEndSpread,
   // The rows are the whole system (every iteration's pivot row is one of
   // them), so nobody reads a pivot row right of its group before the group
@@ -106,6 +107,7 @@ struct TrailingSweep {
   int IterEnd;
   int Column;  // Size when there is nothing left to do
   int NextRow;
+  int RowCount;  // of the rows it has not caught up with (pUnswept)
 };
 
 // The rows being eliminated and the engine's state between calls.
@@ -117,10 +119,12 @@ struct EliminationRows {
   int Size;
   // The engine's own.
   BlockEndSchedule Schedule;
-  double* ppWork[2];  // a group's multipliers and packed pivot rows; blocks take turns when spread
-  double* pPanel;     // the panel step's columns and multipliers, column by column over all RowCount rows
-  int* pRemaining;    // the rows that have not served, in ascending order
+  double* ppWork[2];   // a group's multipliers and packed pivot rows; blocks take turns when spread
+  double* pPanel;      // the panel step's columns and multipliers, column by column over all RowCount rows
+  double* pPivotRows;  // a stripe's: its group's pivot rows as taken in (PivotRowSlot)
+  int* pRemaining;     // the rows that have not served, in ascending order
   int RemainingCount;
+  int* pUnswept;  // a stripe's: the remaining rows that its spread update has yet to reach, ascending
   TrailingSweep Sweep;
 };
 
@@ -146,16 +150,32 @@ void EndElimination(EliminationRows* pElimination);
 int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pMagnitude);
 
 // Marks row PivotPos as the pivot of iteration Iter and brings it up to
-// date: every column and its right-hand side as the elimination one column
-// at a time leaves them at this iteration (when grouped, the columns up to
-// its group's end; the rest at the group's end).
+// date: its columns up to its group's end and its right-hand side as the
+// elimination one column at a time leaves them at this iteration; the
+// columns beyond get the group's iterations at the group's end.
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos);
 
-// Takes in the complete pivot row of iteration Iter, pPivotRow (Size
-// entries) with right-hand side PivotRhs, from this set of rows or another:
-// every remaining row gets its multiplier, and whatever updates are due at
-// this iteration (the step's and the block's ends included).
+// A stripe's buffer for the pivot row of iteration Iter, Size + 1 entries,
+// where it keeps the row until its group's end: the broadcast can fill it.
+double* PivotRowSlot(const EliminationRows* pElimination, int Iter);
+
+// What every stripe takes in of the pivot row PivotPos of iteration Iter,
+// after CompletePivotRow, into pPivotRow (Size + 1 entries): the row's
+// multipliers of its group's earlier iterations in those columns, the row
+// from column Iter on, its right-hand side last.
+void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos, double* pPivotRow);
+
+// Takes in the pivot row of iteration Iter, pPivotRow (Size entries) with
+// right-hand side PivotRhs, from this set of rows or (a stripe, as
+// CopyOutPivotRow gives it) another: every remaining row gets its
+// multiplier, and whatever updates are due at this iteration (the step's,
+// the block's and the group's ends included).
 void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivotRow, double PivotRhs);
+
+// Gives the remaining row PivotPos (or nothing, -1) the spread update that
+// it lacks, so that, should it win the reduction that is under way, it goes
+// out at once; if it does not, the update it got is done.
+void CatchUpPivotCandidate(EliminationRows* pElimination, int PivotPos);
 
 // Does one tile of a spread end-of-block update. Returns false, having done
 // nothing, when none is left.

@@ -93,13 +93,13 @@ Outcome SolveInStripes(const System& Given, int ProcCount) {
     while (Tiles-- != 0 && AdvanceBlockEnd(&Stripes[p])) {
     }
   };
-  std::vector<double> PivotRowBuf(Size + 1);
   for (int Iter = 0; Iter < Size; Iter++) {
     int Owner = -1, PivotPos = -1;
     double Best = 0.0;
     for (int p = 0; p < ProcCount; p++) {
       double Magnitude;
       int Pos = FindPivotCandidate(&Stripes[p], Iter, &Magnitude);
+      if ((Iter + p) % 2 == 0) CatchUpPivotCandidate(&Stripes[p], Pos);
       if (Magnitude > Best) {
         Best = Magnitude;
         Owner = p;
@@ -114,11 +114,16 @@ Outcome SolveInStripes(const System& Given, int ProcCount) {
     }
     Out.RowOfIter[Iter] = Start[Owner] + PivotPos;
     CompletePivotRow(&Stripes[Owner], Iter, PivotPos);
-    memcpy(PivotRowBuf.data(), Stripes[Owner].pRows + static_cast<long long>(PivotPos) * Size, Size * sizeof(double));
-    PivotRowBuf[Size] = Stripes[Owner].pRhs[PivotPos];
+    const double* pSent = PivotRowSlot(&Stripes[Owner], Iter);
+    CopyOutPivotRow(&Stripes[Owner], Iter, PivotPos, PivotRowSlot(&Stripes[Owner], Iter));
+    // The broadcast: every other stripe receives the whole buffer in its own
+    // slot, and the first stripe takes it in from elsewhere.
+    std::vector<double> Received(pSent, pSent + Size + 1);
     for (int p = 0; p < ProcCount; p++) {
       Advance(p, p % 2);
-      TakeInPivotRow(&Stripes[p], Iter, PivotRowBuf.data(), PivotRowBuf[Size]);
+      double* pPivotRow = p == 0 ? Received.data() : PivotRowSlot(&Stripes[p], Iter);
+      if (p != Owner) std::copy(Received.begin(), Received.end(), pPivotRow);
+      TakeInPivotRow(&Stripes[p], Iter, pPivotRow, pPivotRow[Size]);
     }
   }
   for (EliminationRows& Stripe : Stripes) EndElimination(&Stripe);
