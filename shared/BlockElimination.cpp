@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
 #include "UpdateTrailingTile.h"
@@ -16,12 +15,12 @@ static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns 
 constexpr int kPrefetchColumns = kPrefetchAhead;
 
 // Iterations per group: a group is one block unless grouped.
-static int StripeGroupBlocks() {
-  static int Blocks = getenv("GAUSS_STRIPE_GROUP") ? atoi(getenv("GAUSS_STRIPE_GROUP")) : 1;
-  return Blocks;
-}
+// Iterations per group: a stripe's group is one block. Every stripe
+// completes all of a group's pivot rows, about 3 G P / 4 Size of the work
+// more for groups of G iterations on P stripes; groups of 2 and 4 blocks
+// were no faster on 2 and 4 stripes at order 8000.
 static int GroupLength(BlockEndSchedule Schedule) {
-  return Schedule == kBlockEndGrouped ? kGroupIterations : StripeGroupBlocks() * kEliminationBlock;
+  return Schedule == kBlockEndGrouped ? kGroupIterations : kEliminationBlock;
 }
 
 static int GroupLength(const EliminationRows* pElimination) { return GroupLength(pElimination->Schedule); }
@@ -303,12 +302,6 @@ static int NextGroupEnd(const EliminationRows* pElimination, int GroupStart) {
   return std::min(GroupStart + 2 * GroupLength(pElimination), pElimination->Size);
 }
 
-// Columns of one tile of a spread update: about kSweepColumns x
-// kEliminationBlock updates of each row, whatever the group's length.
-static int SweepColumnsOf(const EliminationRows* pElimination) {
-  return std::max(kPackedColumns, kSweepColumns * kEliminationBlock / GroupLength(pElimination));
-}
-
 // Takes Row out of the Count rows of pRows, ascending, if it is there.
 static void RemoveRow(int* pRows, int* pCount, int Row) {
   int* pEnd = pRows + *pCount;
@@ -327,8 +320,7 @@ static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
   if (Sweep.Column >= Size || !std::binary_search(pElimination->pUnswept, pElimination->pUnswept + Sweep.RowCount, Row))
     return;
   // The sweep moved NextRow past the rows of the tile it did last.
-  const int FirstColumn =
-      Row < Sweep.NextRow ? std::min(Sweep.Column + SweepColumnsOf(pElimination), Size) : Sweep.Column;
+  const int FirstColumn = Row < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
   UpdateOneRow(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Row, FirstColumn, Size);
   RemoveRow(pElimination->pUnswept, &pElimination->Sweep.RowCount, Row);
 }
@@ -523,14 +515,14 @@ bool AdvanceBlockEnd(EliminationRows* pElimination) {
   int TileRows[kTileRows];
   int Found = 0;
   while (Sweep.Column < Size && (Found = NextUnsweptTile(pElimination, &Sweep.NextRow, TileRows)) == 0) {
-    Sweep.Column += SweepColumnsOf(pElimination);
+    Sweep.Column += kSweepColumns;
     Sweep.NextRow = 0;
   }
   if (Found == 0) {
     Sweep.Column = Size;
     return false;
   }
-  const int Width = std::min(SweepColumnsOf(pElimination), Size - Sweep.Column);
+  const int Width = std::min(kSweepColumns, Size - Sweep.Column);
   // The next tile's first columns come while this one computes.
   int Next = Sweep.NextRow, NextTileRows[kTileRows];
   PrefetchRowTile(pElimination, NextTileRows, NextUnsweptTile(pElimination, &Next, NextTileRows), Sweep.Column, Width);
@@ -546,7 +538,7 @@ static void FinishBlockEnd(EliminationRows* pElimination) {
 
 // The end of the block FirstIter ... IterEnd-1: its update of its group's
 // columns right of it, and at a group's end the group's update of the
-// columns right of the group, or when spread, of the next block's columns
+// columns right of the group, or when spread, of the next group's columns
 // only, the rest left to AdvanceBlockEnd.
 static void EndBlock(EliminationRows* pElimination, int FirstIter, int IterEnd) {
   const int Size = pElimination->Size;
