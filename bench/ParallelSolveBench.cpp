@@ -220,6 +220,7 @@ int main(int ArgCount, char** pArgs) {
       printf("%d processes, %s\n", ProcCount, Version);
     } else {
       ReportFact("mpi_library", Version);
+      ReportFact("openblas_core_pdgesv", openblas_get_corename());
     }
   }
 

@@ -24,7 +24,8 @@
 #   BREAKDOWN_NBS           pdgesv block sizes to try                   (64 128)
 #   BREAKDOWN_CEILING       0: no rounds of singlegauss (its time alone and the ceiling
 #                           then come from another run's data of the same order) (1)
-#   BREAKDOWN_LAUNCH        extra launcher arguments                    (-bind-to none)
+#   BREAKDOWN_BIND          none, or core: rank i on the i-th core that taskset allows (none)
+#   BREAKDOWN_LAUNCH        extra launcher arguments                    (none)
 #   BREAKDOWN_BEFORE        build directory of another tree (-DGAUSS_BENCH=ON) whose
 #                           stripegauss runs right after this one's, as "before"
 #   BREAKDOWN_REPORT_ONLY   1: no runs, the section and the plot again from the data
@@ -37,13 +38,16 @@ procs=${BREAKDOWN_PROCS:-2 4 8 15}
 trials=${BREAKDOWN_TRIALS:-3}
 pdgesv_procs=${BREAKDOWN_PDGESV_PROCS-4 8 15}
 nbs=$(echo "${BREAKDOWN_NBS:-64 128}" | tr ' ' ',')
-launch=${BREAKDOWN_LAUNCH:--bind-to none}
+bind=${BREAKDOWN_BIND:-none}
+launch=${BREAKDOWN_LAUNCH:-}
 before=${BREAKDOWN_BEFORE:-}
 ceiling=${BREAKDOWN_CEILING:-1}
 data=build-bench/bench/breakdown-data
 
 source bench/common.sh
+# One thread per process, and the kernel that OpenBLAS picks for this core.
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
+unset OPENBLAS_CORETYPE OPENBLAS_L2_SIZE
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -113,7 +117,7 @@ measure_ceilings() {
 break_down() {
   local order=$1 p=$2 tree=$3 label=$4
   # shellcheck disable=SC2086
-  "$mpiexec" -n "$p" $launch "$tree/bench/parallel_solve_bench" --breakdown 1 --orders "$order" \
+  "$mpiexec" -n "$p" $(launch_binding "$bind" "$p") $launch "$tree/bench/parallel_solve_bench" --breakdown 1 --orders "$order" \
     --trials "$trials" >"$scratch/breakdown"
   { echo; echo "#### $label, $p processes"; cat "$scratch/breakdown"; } | tee -a "${file%.tsv}-breakdown.md"
   awk -v label="$label" -v OFS='\t' '$1 ~ /^(test|dense)$/ && $2 == "system," {
@@ -125,7 +129,7 @@ break_down() {
 beside_pdgesv() {
   local order=$1 p=$2
   # shellcheck disable=SC2086
-  "$mpiexec" -n "$p" $launch build-bench/bench/parallel_solve_bench --orders "$order" --trials "$trials" \
+  "$mpiexec" -n "$p" $(launch_binding "$bind" "$p") $launch build-bench/bench/parallel_solve_bench --orders "$order" --trials "$trials" \
     --budget 1e9 --nbs "$nbs" | tee -a "$file" | awk -f bench/solve_table.awk
 }
 
@@ -259,14 +263,15 @@ gnuplot -e "data='$plots'; output='bench/scaling.png'; scaling=1; maxprocs=$max_
 
 section=$(mktemp)
 {
-  echo "Runs by \`bash bench/breakdown_bench.sh\` (MPICH, \`$launch\`, OPENBLAS_NUM_THREADS=1):"
+  echo "Runs by \`bash bench/breakdown_bench.sh\` (MPICH, binding $bind, \`$launch\`, OPENBLAS_NUM_THREADS=1):"
   echo
   for f in "${files[@]}"; do
     fact() { awk -F'\t' -v k="$1" '$1 == "fact" && $2 == k { v = $3 } END { print v }' "$f"; }
     echo "    BREAKDOWN_ORDERS=$(basename "$f" | cut -d- -f1) BREAKDOWN_PROCS=\"$(fact procs)\" BREAKDOWN_PDGESV_PROCS=\"$(fact pdgesv_procs)\" BREAKDOWN_TRIALS=$(fact trials) BREAKDOWN_NBS=\"$(fact nbs | tr ',' ' ')\" bash bench/breakdown_bench.sh   # $(fact started), commit $(fact commit)"
   done
   echo
-  echo "Machine: $(describe_machine); $(describe_build build-bench)."
+  echo "Machine: $(describe_machine); $(describe_build build-bench); pdgesv on OpenBLAS's own kernel,"\
+    "core $(awk -F'\t' '$1 == "fact" && $2 == "openblas_core_pdgesv" { v = $3 } END { print v }' "${files[@]}")."
   echo
   echo "Each step with the load average (1, 5, 15 minutes) before and after it (the machine is shared):"
   echo

@@ -16,6 +16,21 @@ build_solve_bench() {
   mpiexec=$(cat build-bench/bench/mpiexec.txt)
 }
 
+# The launcher's binding for P processes: MODE none leaves them unbound;
+# core binds rank i to the i-th core this shell may use (taskset's list, not
+# the machine's first cores).
+launch_binding() {
+  local mode=$1 count=$2
+  if [ "$mode" != core ]; then
+    echo "-bind-to none"
+    return
+  fi
+  local cores
+  cores=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status | tr ',' '\n' |
+    awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; c++) print c }' | head -n "$count" | paste -sd,)
+  echo "-bind-to user:$cores"
+}
+
 physical_cores() { lscpu -p=Core,Socket 2>/dev/null | grep -v '^#' | sort -u | wc -l; }
 
 # The machine in one line: the processor, its cores and the memory.

@@ -15,10 +15,10 @@
 #   SOLVE_BENCH_BUDGET      seconds that the trials of one solver at one order may take;
 #                           a solver predicted to need more is skipped at that order (120)
 #   SOLVE_BENCH_NBS         pdgesv block sizes to try         (32 64 128)
-#   SOLVE_BENCH_BIND        MPICH's -bind-to for the parallel runs (none; core binds rank i to
-#                           core i, which suits an otherwise idle machine only)
-#   SOLVE_BENCH_CORETYPE    OpenBLAS kernel (OPENBLAS_CORETYPE) for this run; empty: as the
-#                           environment has it, "auto": OpenBLAS's own choice
+#   SOLVE_BENCH_BIND        binding of the parallel runs: none, or core (rank i on the i-th
+#                           core that taskset allows, for cores that nothing else uses) (none)
+#   SOLVE_BENCH_CORETYPE    OpenBLAS kernel (OPENBLAS_CORETYPE) for this run; "auto": OpenBLAS's
+#                           own choice, as its users run it (auto)
 #   SOLVE_BENCH_NO_WRITE    1: print only, leave bench/results.md and bench/solve.png alone
 #   SOLVE_BENCH_REPORT_ONLY 1: no runs, the table, results.md and the plot again from the data
 #                           of the last run (build-bench/bench/solve-data/)
@@ -34,7 +34,7 @@ procs=${SOLVE_BENCH_PROCS:-$default_procs}
 trials=${SOLVE_BENCH_TRIALS:-3}
 budget=${SOLVE_BENCH_BUDGET:-120}
 nbs=${SOLVE_BENCH_NBS:-32 64 128}
-coretype=${SOLVE_BENCH_CORETYPE-}
+coretype=${SOLVE_BENCH_CORETYPE:-auto}
 bind=${SOLVE_BENCH_BIND:-none}
 comma() { echo $* | tr ' ' ','; }
 
@@ -44,7 +44,6 @@ build_solve_bench solve_bench parallel_solve_bench
 # One thread per process everywhere.
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 case "$coretype" in
-  "") ;;
   auto) unset OPENBLAS_CORETYPE OPENBLAS_L2_SIZE ;;
   *) export OPENBLAS_CORETYPE="$coretype" ;;
 esac
@@ -63,11 +62,13 @@ if [ "${SOLVE_BENCH_REPORT_ONLY:-0}" != 1 ]; then
   serial_command="build-bench/bench/solve_bench --orders $(comma $orders) --trials $trials --budget $budget"
   echo "== $serial_command"
   $serial_command | tee "$data/serial.tsv" | awk -f bench/solve_table.awk
-  parallel_command="$mpiexec -n P -bind-to $bind build-bench/bench/parallel_solve_bench --orders $(comma $par_orders) --trials $trials --budget $budget --nbs $(comma $nbs)"
+  parallel_command="$mpiexec -n P BINDING build-bench/bench/parallel_solve_bench --orders $(comma $par_orders) --trials $trials --budget $budget --nbs $(comma $nbs)"
   for p in $procs; do
+    command=${parallel_command/ P / $p }
+    command=${command/BINDING/$(launch_binding "$bind" "$p")}
     echo
-    echo "== ${parallel_command/ P / $p }"
-    ${parallel_command/ P / $p } | tee -a "$data/parallel.tsv" |
+    echo "== $command"
+    $command | tee -a "$data/parallel.tsv" |
       awk -f bench/solve_table.awk hide=1 "$data/serial.tsv" hide=0 -
   done
   run_fact load_after "$(load_average)"
@@ -168,7 +169,7 @@ section=$(mktemp)
   echo "Machine: $(describe_machine);"
   echo "load average $(fact load_before | sed 's/ /, /g') before the run, $(fact load_after | sed 's/ /, /g') after (the machine is shared: other"
   echo "work running meanwhile shows in the times). Compiler: $(describe_build build-bench)."
-  echo "OpenBLAS $(version libopenblas0-pthread) on one thread, core **$(fact openblas_core)**"
+  echo "OpenBLAS $(version libopenblas0-pthread) on one thread, core **$(fact openblas_core)** (pdgesv's processes: $(fact openblas_core_pdgesv))"
   echo "(OPENBLAS_CORETYPE=$(fact coretype_env)); LAPACKE $(version liblapacke);"
   echo "ScaLAPACK $(version libscalapack-mpich2.2) for MPICH; $(fact mpi_library), \`-bind-to $(fact bind)\`."
   echo
