@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "BlockElimination.h"
+#include "BlockEliminationTuning.h"
 #include "Platform.h"
 #include "Seconds.h"
 #include "SerialSolve.h"

@@ -3,9 +3,11 @@
 #include <mpi.h>
 
 #include "BlockElimination.h"
+#include "BlockEliminationTuning.h"
 #include "ParallelRun.h"
 #include "Progress.h"
 #include "SolveClock.h"
+#include "SolveOutcome.h"
 
 // Waits for the collectives of pRequests. The time until they complete, spent
 // waiting for the other processes, goes to the spread end-of-block update,

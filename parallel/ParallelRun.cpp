@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "BlockElimination.h"
 #include "Distribution.h"
 #include "ErrorMessages.h"
 #include "MemoryLimit.h"

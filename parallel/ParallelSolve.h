@@ -1,7 +1,7 @@
 #ifndef GAUSS_PARALLEL_SOLVE_H
 #define GAUSS_PARALLEL_SOLVE_H
 
-#include "BlockElimination.h"
+#include "SolveOutcome.h"
 
 // Forward elimination, then back substitution, on every process's stripe.
 // Returns -1, or, alike on every process, the column in which no remaining

@@ -31,13 +31,13 @@
 #include <mpi.h>
 #include <cstdio>
 
-#include "BlockElimination.h"
 #include "Distribution.h"
 #include "ErrorMessages.h"
 #include "Output.h"
 #include "ParallelRun.h"
 #include "ParallelSolve.h"
 #include "Platform.h"
+#include "SolveOutcome.h"
 #include "Stripes.h"
 
 // Whether a write to standard output has failed on any process, agreed among

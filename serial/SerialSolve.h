@@ -2,6 +2,7 @@
 #define GAUSS_SERIAL_SOLVE_H
 
 #include "BlockElimination.h"
+#include "SolveOutcome.h"
 
 // Pivot bookkeeping of the serial solve, valid only inside SolveSerial:
 // pRowOfIter[k] is the pivot row of iteration k, pIterOfRow[r] the iteration

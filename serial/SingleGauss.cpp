@@ -3,12 +3,12 @@
 // the solution and the time.
 #include <cstdio>
 
-#include "BlockElimination.h"
 #include "ErrorMessages.h"
 #include "Output.h"
 #include "Platform.h"
 #include "SerialRun.h"
 #include "SerialSolve.h"
+#include "SolveOutcome.h"
 
 // Solves the system in a timed span and prints the solution and the time; a
 // stopped solve only ends the open line. Returns what SolveSerial returns.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "BlockEliminationTuning.h"
 #include "UpdateTrailingTile.h"
 
 static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns == 0,

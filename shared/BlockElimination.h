@@ -46,36 +46,6 @@
 //
 // and, while it waits for its peers, AdvanceBlockEnd as often as it likes.
 
-// Iterations per block. The end-of-block update makes 2 * kEliminationBlock
-// flops per matrix entry that it loads and stores; with its prefetch it ran
-// about 5% slower at 64 than at 128 here, while the work that a block adds
-// (completing each pivot row, the panel steps) doubles from 64 to 128. The
-// serial solve at order 4000 (before it had groups) and four stripes at
-// order 8000 were as fast at 64 as at 128, and faster below order 2000.
-constexpr int kEliminationBlock = 64;
-
-// Blocks per group when the rows are the whole system. The update at a
-// group's end makes its 2 * 256 flops per entry loaded and stored, at which
-// the kernel on rows in memory comes within a few per cent of its rate in
-// cache, against 6 to 18% below it at 64; the group's pivot rows are
-// completed together, in tiles of rows.
-constexpr int kGroupBlocks = 4;
-constexpr int kGroupIterations = kGroupBlocks * kEliminationBlock;
-
-// Columns of the packed pivot rows that one sweep of an update of the
-// remaining rows covers: at a group's end kGroupIterations x kColumnPanel
-// doubles (3 MiB), read from the level-3 cache as each row tile passes along
-// them. A row tile's multipliers come from main memory once per sweep, so
-// fewer, longer sweeps pay off: with 64 iterations, 1024 to 4096 columns all
-// made the update 2 to 4% faster than 512 (a panel that fits the level-2
-// cache); at 256, 768 and 3072 were no faster than 1536, which keeps the
-// order at which the tests reach a sweep's edge small.
-constexpr int kColumnPanel = 1536;
-
-// Iterations per panel step: one cache line of each row in the panel.
-constexpr int kPanelStep = 8;
-static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
-
 // How the updates due at a block's end are run.
 enum BlockEndSchedule {
   // For a stripe: beyond the next block's columns left for AdvanceBlockEnd
@@ -89,15 +59,6 @@ enum BlockEndSchedule {
   // ends: blocks form groups, as said above.
   kBlockEndGrouped,
 };
-
-// Columns of one tile of a spread end-of-block update: 8 rows x 256 columns
-// x 64 iterations is about 0.26 Mflop, short enough that a driver that polls
-// its messages between tiles answers them without much delay.
-constexpr int kSweepColumns = 256;
-
-// What a solve returns when it could not allocate its memory, in place of
-// -1 (solved) or the column without a pivot.
-constexpr int kSolveLackedMemory = -2;
 
 // Where a spread end-of-block update stands: the update of the block (and
 // group) FirstIter ... IterEnd-1 over the columns from Column on, done in the
@@ -127,10 +88,6 @@ struct EliminationRows {
   int* pUnswept;  // a stripe's: the remaining rows that its spread update has yet to reach, ascending
   TrailingSweep Sweep;
 };
-
-// True when Iter is the last iteration of its block, whose take-in does the
-// end-of-block update: for reports of where the time goes.
-bool EndsBlock(int Iter, int Size);
 
 // Bytes that StartElimination allocates for RowCount rows of Size columns.
 double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BlockElimination.h"
+#include "BlockEliminationTuning.h"
 #include "LiteralElimination.h"
 #include "SerialSolve.h"
 #include "TestSystem.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlockElimination.h"
+#include "BlockEliminationTuning.h"
 #include "UpdateTrailingTile.h"
 
 namespace {

@@ -1,0 +1,38 @@
+#ifndef GAUSS_BLOCK_ELIMINATION_TUNING_H
+#define GAUSS_BLOCK_ELIMINATION_TUNING_H
+
+// The block elimination's shape, for the engine itself and for the tests and
+// benches that reach its edges; drivers need none of it
+// (bench/results.md has the measurements behind the values).
+
+// Iterations per block. The end-of-block update makes 2 * kEliminationBlock
+// flops per matrix entry that it loads and stores, while the work that a
+// block adds (completing each pivot row, the panel steps) grows with it.
+constexpr int kEliminationBlock = 64;
+
+// Blocks per group when the rows are the whole system: at 2 * 256 flops per
+// entry loaded and stored, the kernel on rows in memory comes within a few
+// per cent of its rate in cache.
+constexpr int kGroupBlocks = 4;
+constexpr int kGroupIterations = kGroupBlocks * kEliminationBlock;
+
+// Columns of the packed pivot rows that one sweep of an update of the
+// remaining rows covers: at a group's end kGroupIterations x kColumnPanel
+// doubles (3 MiB), read from the level-3 cache as each row tile passes along
+// them; a row tile's multipliers come from main memory once per sweep.
+constexpr int kColumnPanel = 1536;
+
+// Iterations per panel step: one cache line of each row in the panel.
+constexpr int kPanelStep = 8;
+static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
+
+// Columns of one tile of a spread end-of-block update: 8 rows x 256 columns
+// x 64 iterations is about 0.26 Mflop, short enough that a driver that polls
+// its messages between tiles answers them without much delay.
+constexpr int kSweepColumns = 256;
+
+// True when Iter is the last iteration of its block, whose take-in does the
+// end-of-block update: for reports of where the time goes.
+bool EndsBlock(int Iter, int Size);
+
+#endif
