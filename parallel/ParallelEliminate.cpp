@@ -29,6 +29,41 @@ static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_
   EndSolvePart(WaitPart);
 }
 
+// The largest of the processes' candidates for the pivot of iteration Iter
+// (MPI_MAXLOC, the lowest rank among equals); *pPivotPos gets this process's
+// own. While the reduction runs, the candidate catches up with the spread
+// update, so that it can go out at once should it win.
+static PivotCandidate ReducePivotCandidates(EliminationRows* pElimination, int Iter, int* pPivotPos) {
+  PivotCandidate ProcPivot, Pivot;
+  *pPivotPos = FindPivotCandidate(pElimination, Iter, &ProcPivot.Magnitude);
+  ProcPivot.Rank = ProcRank;
+  EndSolvePart(kPivotSearch);
+  MPI_Request Request;
+  MPI_Iallreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD, &Request);
+  CatchUpPivotCandidate(pElimination, *pPivotPos);
+  EndSolvePart(kCompletion);
+  WaitAdvancingBlockEnd(pElimination, 1, &Request, kReduceWait);
+  return Pivot;
+}
+
+// The pivot row of iteration Iter, from the process that won the reduction
+// (its row PivotPos there), in every process's slot for it: its global index
+// into pRowOfIter[Iter], then the row.
+static const double* BroadcastPivotRow(EliminationRows* pElimination, int Iter, int Root, int PivotPos) {
+  MPI_Request pRequests[2];
+  if (ProcRank == Root) pRowOfIter[Iter] = pStripeStart[ProcRank] + PivotPos;
+  MPI_Ibcast(&pRowOfIter[Iter], 1, MPI_INT, Root, MPI_COMM_WORLD, &pRequests[0]);
+  double* pPivotRow = PivotRowSlot(pElimination, Iter);
+  if (ProcRank == Root) {
+    CompletePivotRow(pElimination, Iter, PivotPos);
+    CopyOutPivotRow(pElimination, Iter, PivotPos, pPivotRow);
+    EndSolvePart(kCompletion);
+  }
+  MPI_Ibcast(pPivotRow, pElimination->Size + 1, MPI_DOUBLE, Root, MPI_COMM_WORLD, &pRequests[1]);
+  WaitAdvancingBlockEnd(pElimination, 2, pRequests, kRowWait);
+  return pPivotRow;
+}
+
 double EliminationParallelBytes(int RowNum, int Size) { return EliminationBytes(RowNum, Size, kBlockEndSpread); }
 
 int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, int RowNum) {
@@ -40,16 +75,8 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
     SingularColumn = -1;
     for (int k = 0; k < Size; k++) {
       ShowProgress(k);
-      PivotCandidate ProcPivot;
-      PivotCandidate Pivot;
-      int PivotPos = FindPivotCandidate(&Elimination, k, &ProcPivot.Magnitude);
-      ProcPivot.Rank = ProcRank;
-      EndSolvePart(kPivotSearch);
-      MPI_Request pRequests[2];
-      MPI_Iallreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD, &pRequests[0]);
-      CatchUpPivotCandidate(&Elimination, PivotPos);
-      EndSolvePart(kCompletion);
-      WaitAdvancingBlockEnd(&Elimination, 1, pRequests, kReduceWait);
+      int PivotPos;
+      const PivotCandidate Pivot = ReducePivotCandidates(&Elimination, k, &PivotPos);
       // Every process holds the same Pivot, so all of them stop here together.
       if (Pivot.Magnitude == 0.0) {
         StopAtSingularColumn(&Elimination, k);
@@ -57,17 +84,7 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
         SingularColumn = k;
         break;
       }
-      if (ProcRank == Pivot.Rank) pRowOfIter[k] = pStripeStart[ProcRank] + PivotPos;
-      MPI_Ibcast(&pRowOfIter[k], 1, MPI_INT, Pivot.Rank, MPI_COMM_WORLD, &pRequests[0]);
-      double* pPivotRowBuf = PivotRowSlot(&Elimination, k);
-      if (ProcRank == Pivot.Rank) {
-        CompletePivotRow(&Elimination, k, PivotPos);
-        CopyOutPivotRow(&Elimination, k, PivotPos, pPivotRowBuf);
-        EndSolvePart(kCompletion);
-      }
-      MPI_Ibcast(pPivotRowBuf, Size + 1, MPI_DOUBLE, Pivot.Rank, MPI_COMM_WORLD, &pRequests[1]);
-      WaitAdvancingBlockEnd(&Elimination, 2, pRequests, kRowWait);
-      EliminateColumnParallel(&Elimination, pPivotRowBuf, k);
+      EliminateColumnParallel(&Elimination, BroadcastPivotRow(&Elimination, k, Pivot.Rank, PivotPos), k);
     }
   }
   EndElimination(&Elimination);
