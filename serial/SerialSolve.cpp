@@ -53,8 +53,7 @@ int SelectPivotRow(const EliminationRows* pElimination, int Iter) {
 
 void EliminateColumn(EliminationRows* pElimination, int PivotRow, int Iter) {
   CompletePivotRow(pElimination, Iter, PivotRow);
-  TakeInPivotRow(pElimination, Iter, pElimination->pRows + static_cast<long long>(PivotRow) * pElimination->Size,
-                 pElimination->pRhs[PivotRow]);
+  TakeInOwnPivotRow(pElimination, Iter, PivotRow);
 }
 
 // Pivot rows that back substitution takes together, so that their chains of

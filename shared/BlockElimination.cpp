@@ -598,6 +598,10 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
   if (Bounds.StepEnd < Size) LoadPanel(pElimination, Bounds.StepEnd);
 }
 
+void TakeInOwnPivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
+  TakeInPivotRow(pElimination, Iter, RowOf(pElimination, PivotPos), pElimination->pRhs[PivotPos]);
+}
+
 void StopAtSingularColumn(EliminationRows* pElimination, int Iter) {
   // The step's iterations before Iter are done; at its first the panel
   // holds what the rows do.

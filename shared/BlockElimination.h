@@ -42,7 +42,8 @@
 //   owner: CompletePivotRow(&Elimination, Iter, PivotPos);
 //          a stripe: CopyOutPivotRow(&Elimination, Iter, PivotPos, pPivotRow)
 //   * a broadcast of the pivot's row index and of pPivotRow
-//   TakeInPivotRow(&Elimination, Iter, pPivotRow, PivotRhs);
+//   TakeInPivotRow(&Elimination, Iter, pPivotRow, PivotRhs), or where the
+//   rows are the whole system TakeInOwnPivotRow(&Elimination, Iter, PivotPos);
 //
 // and, while it waits for its peers, AdvanceBlockEnd as often as it likes.
 
@@ -133,6 +134,9 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
 // it lacks, so that, should it win the reduction that is under way, it goes
 // out at once; if it does not, the update it got is done.
 void CatchUpPivotCandidate(EliminationRows* pElimination, int PivotPos);
+
+// TakeInPivotRow of this set's own row PivotPos, completed.
+void TakeInOwnPivotRow(EliminationRows* pElimination, int Iter, int PivotPos);
 
 // Does one tile of a spread end-of-block update. Returns false, having done
 // nothing, when none is left.
