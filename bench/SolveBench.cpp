@@ -148,40 +148,48 @@ static double TimeDgesv(double* pWork, double* pRhs, const double* pColumnMajor,
   return Seconds() - Start;
 }
 
-// The serial solve's forward elimination as EliminateForward drives it, on
-// pRows and pRhs, timing apart the iterations that end a group before its
-// last column (their take-in makes the update right of the group). Returns
-// its seconds; *pGroupEndSeconds is those iterations' and *pGroupEndUpdates
-// their updates of the remaining rows and of the group's pivot rows. Ends
-// the program when memory is short.
+// What TimeGroupEnds gathers from EliminateForward's columns.
+static double ColumnStart, GroupEndSeconds, GroupEndUpdates;
+
+// The time of iteration Iter (its pivot search and its take-in) counts when
+// it ends a group before the last column: its take-in makes the update right
+// of the group, on the remaining rows and the group's pivot rows.
+static void TimeColumn(const EliminationRows* pElimination, int Iter) {
+  const double End = Seconds();
+  const int Size = pElimination->Size;
+  if ((Iter + 1) % kGroupIterations == 0 && Iter + 1 < Size) {
+    GroupEndSeconds += End - ColumnStart;
+    GroupEndUpdates += (pElimination->RemainingCount * static_cast<double>(kGroupIterations) +
+                        kGroupIterations * (kGroupIterations - 1) / 2.0) *
+                       (Size - Iter - 1);
+  }
+  ColumnStart = End;
+}
+
+// The serial solve's forward elimination, EliminateForward itself, on pRows
+// and pRhs, with the iterations that end a group timed apart. Returns its
+// seconds; *pGroupEndSeconds is those iterations' and *pGroupEndUpdates
+// their updates. Ends the program when memory is short.
 static double TimeGroupEnds(double* pRows, double* pRhs, int Size, double* pGroupEndSeconds, double* pGroupEndUpdates) {
-  int* pIterOfRow = new int[Size];
+  pRowOfIter = new int[Size];
+  pIterOfRow = new int[Size];
   for (int r = 0; r < Size; r++) pIterOfRow[r] = -1;
-  EliminationRows Elimination;
-  *pGroupEndSeconds = *pGroupEndUpdates = 0.0;
-  const double Start = Seconds();
-  if (!StartElimination(&Elimination, pRows, pRhs, pIterOfRow, Size, Size, kBlockEndGrouped)) {
+  GroupEndSeconds = GroupEndUpdates = 0.0;
+  pAfterColumn = TimeColumn;
+  const double Start = ColumnStart = Seconds();
+  const int SingularColumn = EliminateForward(pRows, pRhs, Size);
+  const double Elapsed = Seconds() - Start;
+  pAfterColumn = nullptr;
+  delete[] pRowOfIter;
+  delete[] pIterOfRow;
+  pRowOfIter = pIterOfRow = nullptr;
+  if (SingularColumn == kSolveLackedMemory) {
     fprintf(stderr, "solve_bench: no memory for the work of the order-%d solve\n", Size);
     exit(1);
   }
-  for (int Iter = 0; Iter < Size; Iter++) {
-    const int PivotRow = SelectPivotRow(&Elimination, Iter);
-    if (PivotRow == -1) {
-      StopAtSingularColumn(&Elimination, Iter);
-      break;
-    }
-    const bool EndsGroup = (Iter + 1) % kGroupIterations == 0 && Iter + 1 < Size;
-    const double IterStart = Seconds();
-    EliminateColumn(&Elimination, PivotRow, Iter);
-    if (!EndsGroup) continue;
-    *pGroupEndSeconds += Seconds() - IterStart;
-    *pGroupEndUpdates += (Elimination.RemainingCount * static_cast<double>(kGroupIterations) +
-                          kGroupIterations * (kGroupIterations - 1) / 2.0) *
-                         (Size - Iter - 1);
-  }
-  EndElimination(&Elimination);
-  delete[] pIterOfRow;
-  return Seconds() - Start;
+  *pGroupEndSeconds = GroupEndSeconds;
+  *pGroupEndUpdates = GroupEndUpdates;
+  return Elapsed;
 }
 
 // Rounds of the tile kernel on the group product of Size rows (rows in

@@ -7,6 +7,7 @@
 
 int* pRowOfIter = nullptr;
 int* pIterOfRow = nullptr;
+void (*pAfterColumn)(const EliminationRows* pElimination, int Iter) = nullptr;
 
 int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
   pRowOfIter = new (std::nothrow) int[Size];
@@ -41,6 +42,7 @@ int EliminateForward(double* pMatrix, double* pVector, int Size) {
     }
     pRowOfIter[Iter] = PivotRow;
     EliminateColumn(&Elimination, PivotRow, Iter);
+    if (pAfterColumn != nullptr) pAfterColumn(&Elimination, Iter);
   }
   EndElimination(&Elimination);
   return SingularColumn;

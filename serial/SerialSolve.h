@@ -21,6 +21,10 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size);
 // pivot, where it stops, or kSolveLackedMemory.
 int EliminateForward(double* pMatrix, double* pVector, int Size);
 
+// When set, EliminateForward calls it after each column, for a bench that
+// times the iterations apart; null in the program.
+extern void (*pAfterColumn)(const EliminationRows* pElimination, int Iter);
+
 // The pivot row of column Iter among the available rows, or -1.
 int SelectPivotRow(const EliminationRows* pElimination, int Iter);
 
