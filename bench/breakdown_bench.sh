@@ -249,7 +249,8 @@ summarize() {
 }
 
 mapfile -t files < <(data_files)
-plots=$scratch/plots
+plots=$data/plots
+rm -rf "$plots"
 mkdir -p "$plots"
 summary=$(summarize "$plots")
 echo
@@ -258,7 +259,7 @@ echo "$summary"
 
 all_orders=$(awk -F'\t' '$1 == "alone" { print $2 }' "${files[@]}" | sort -nu | tr '\n' ' ')
 max_procs=$(awk -F'\t' '$1 == "stripe" { print $5 }' "${files[@]}" | sort -n | tail -1)
-gnuplot -e "data='$plots'; output='bench/scaling.png'; scaling=1; maxprocs=$max_procs; orders='${all_orders% }'" \
+gnuplot -e "data='$plots'; output='bench/scaling.png'; scaling=1; maxprocs=$max_procs; orders='${all_orders% }'; stamp='$(plot_stamp)'" \
   bench/plot_solve.gp
 
 section=$(mktemp)

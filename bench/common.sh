@@ -52,6 +52,11 @@ describe_build() {
   echo "$(c++ --version | head -1), \`$flags -march=$arch -ffp-contract=off\`"
 }
 
+# What a plot names of its run: the date, the commit, the machine.
+plot_stamp() {
+  echo "$(date -u '+%Y-%m-%d'), commit $(git rev-parse --short HEAD), $(describe_machine | tr -d "'")"
+}
+
 load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # Puts the text in FILE into bench/results.md as its section "## TITLE": in

@@ -8,6 +8,7 @@
 # the machine's ceiling, the stripes' bound and pdgesv; DIR/scale_SYSTEM_ORDER.dat
 # holds P, speed-up, ceiling, stripes' bound, pdgesv's speed-up.
 #   gnuplot -e "data='DIR'; output='FILE'; scaling=1; maxprocs=N; orders='8000 16000'" plot_solve.gp
+# Both take stamp='DATE, commit C, MACHINE', printed under the panels.
 # One colour per order in the panels against processes.
 set linetype 11 linecolor rgb "#d62728" linewidth 1.5
 set linetype 12 linecolor rgb "#1f77b4" linewidth 1.5
@@ -17,7 +18,8 @@ set linetype 14 linecolor rgb "#9467bd" linewidth 1.5
 if (exists("scaling")) {
   set terminal pngcairo size 1500,1100 font "DejaVu Sans,11"
   set output output
-  set multiplot layout 2,2
+  set multiplot layout 2,2 margins 0.06, 0.98, 0.1, 0.95 spacing 0.08
+  if (exists("stamp")) { set label 99 stamp at screen 0.01, 0.015 font ",9" textcolor rgb "gray30" }
   set grid
   set xlabel "processes P"
   set xrange [1:maxprocs * 1.05]
@@ -57,7 +59,8 @@ if (exists("scaling")) {
 
 set terminal pngcairo size 1400,560 font "DejaVu Sans,11"
 set output output
-set multiplot layout 1,2
+set multiplot layout 1,2 margins 0.06, 0.98, 0.14, 0.92 spacing 0.08
+if (exists("stamp")) { set label 99 stamp at screen 0.01, 0.02 font ",9" textcolor rgb "gray30" }
 
 set title "One core: GFLOPS against order (2N^3/3 per solve, median time)"
 set xlabel "order N"
@@ -72,7 +75,9 @@ set yrange [0:ymax * 1.02]
 set key bottom right
 set grid
 set arrow 1 from xfirst / 1.4, peak to xlast * 1.4, peak nohead dashtype 2 linecolor rgb "gray40"
-set label 1 sprintf("DGEMM peak %.1f", peak) at xfirst / 1.3, peak * 0.97 textcolor rgb "gray40"
+# The peak is cblas_dgemm's best measured rate at one order on this host, not
+# the hardware's: on a shared host a solve's best run can pass it.
+set label 1 sprintf("dgemm peak %.1f (measured, fused multiply-add)", peak) at xfirst / 1.3, peak * 0.97 textcolor rgb "gray40"
 plot data."/gflops_singlegauss_test.dat" using 1:2 with linespoints pt 7 lc rgb "#d62728" title "singlegauss, test system", \
      data."/gflops_singlegauss_dense.dat" using 1:2 with linespoints pt 5 lc rgb "#ff7f0e" title "singlegauss, dense system", \
      data."/gflops_dgesv_test.dat" using 1:2 with linespoints pt 6 dt 2 lc rgb "#1f77b4" title "dgesv (OpenBLAS), test system", \

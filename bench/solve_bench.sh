@@ -157,7 +157,7 @@ targets "$physical"
 
 [ "${SOLVE_BENCH_NO_WRITE:-0}" = 1 ] && exit 0
 
-gnuplot -e "data='$data'; output='bench/solve.png'; peak=$peak; ymax=$max_gflops; maxprocs=$max_procs; serial_orders='$(echo $orders | tr ' ' '\n' | sort -n | tr '\n' ' ')'; orders='$par_orders'" \
+gnuplot -e "data='$data'; output='bench/solve.png'; stamp='$(plot_stamp)'; peak=$peak; ymax=$max_gflops; maxprocs=$max_procs; serial_orders='$(echo $orders | tr ' ' '\n' | sort -n | tr '\n' ' ')'; orders='$par_orders'" \
   bench/plot_solve.gp
 
 version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "?"; }

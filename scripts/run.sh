@@ -11,6 +11,9 @@ case "$program" in
   stripegauss)
     # MPICH's launcher as the build found it, not whatever the bare mpiexec points at.
     mpiexec=$(sed -n 's/^MPIEXEC_EXECUTABLE:FILEPATH=//p' build/CMakeCache.txt)
-    exec "$mpiexec" -n "${2:-$(nproc)}" ./build/parallel/stripegauss ;;
+    source scripts/transport.sh
+    # shellcheck disable=SC2046
+    exec env $(transport_environment "$(sed -n 's/^GAUSS_MPI:STRING=//p' build/CMakeCache.txt)") \
+      "$mpiexec" -n "${2:-$(nproc)}" ./build/parallel/stripegauss ;;
   *) echo "unknown program: $program (singlegauss or stripegauss)" >&2; exit 2 ;;
 esac

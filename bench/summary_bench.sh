@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The headline figures in one run, written as the "## Summary" section at the
+# top of bench/results.md: the serial solve against dgesv, stripegauss
+# against singlegauss beside the machine's ceiling and pdgesv, one column's
+# collectives against the shared-memory reference, and printing against
+# printf. Runs the benches that make them (each rewrites its own section):
+# bench/solve_bench.sh, bench/breakdown_bench.sh, bench/collective_bench.sh
+# and bench/format_bench.sh. Time it on cores that nothing else uses.
+#
+#   bash bench/summary_bench.sh
+#
+# Settings, from the environment:
+#   SUMMARY_PROCS   process counts of the parallel figures (2 4 8 15, up to the cores)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/common.sh
+cores=$(nproc)
+procs=${SUMMARY_PROCS:-$(for p in 2 4 8 15; do [ "$p" -le "$cores" ] && echo -n "$p "; done)}
+procs=${procs% }
+commit=$(git rev-parse --short HEAD)
+machine=$(describe_machine)
+
+# Runs one bench, noting its start, its load before and after, and its command.
+steps=$(mktemp)
+trap 'rm -f "$steps"' EXIT
+step() {
+  local name=$1 start load_before
+  shift
+  start=$(date -u '+%Y-%m-%d %H:%M')
+  load_before=$(load_average)
+  env "$@"
+  printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$start" "$load_before" "$(load_average)" "$*" >>"$steps"
+}
+step solve SOLVE_BENCH_ORDERS="4000 8000" SOLVE_BENCH_PAR_ORDERS=4000 SOLVE_BENCH_PROCS=1 bash bench/solve_bench.sh
+step scaling BREAKDOWN_ORDERS=8000 BREAKDOWN_PROCS="$procs" BREAKDOWN_PDGESV_PROCS="$procs" bash bench/breakdown_bench.sh
+step collectives COLLECTIVE_PROCS="$procs" bash bench/collective_bench.sh
+step printing bash bench/format_bench.sh
+
+# When, at which load and by which command a figure was made.
+made() {
+  awk -F'\t' -v n="$1" '$1 == n { printf "%s UTC, load %s to %s; `%s`", $2, $3, $4, $5 }' "$steps"
+}
+
+section=$(mktemp)
+{
+  echo "Made in one run by \`bash bench/summary_bench.sh\` at commit $commit on $machine; each row says when its"
+  echo "bench ran, the load average (1, 5, 15 minutes) before and after it, and the command that makes it again."
+  echo "The sections below hold the whole runs."
+  echo
+  echo "| Figure | Value | Made |"
+  echo "|---|---|---|"
+  # singlegauss against one-thread dgesv, best times (section Solve).
+  awk -F'\t' -v made="$(made solve)" '$1 == "row" && $5 == 1 && ($2 == "singlegauss" || $2 == "dgesv") { t[$2 "|" $3 "|" $4] = $9; n[$4] = 1; s[$3] = 1 }
+    END { for (o in n) for (y in s) if (("singlegauss|" y "|" o) in t && ("dgesv|" y "|" o) in t)
+            printf "| singlegauss / dgesv (one thread), %s system, order %d | %.2f | %s |\n", y, o, t["singlegauss|" y "|" o] / t["dgesv|" y "|" o], made }' \
+    build-bench/bench/solve-data/serial.tsv | sort -t'|' -k2
+  # stripegauss's speed-up, the ceiling and pdgesv (section Scaling).
+  for system in dense test; do
+    [ -f "build-bench/bench/breakdown-data/plots/scale_${system}_8000.dat" ] || continue
+    awk -v y="$system" -v made="$(made scaling)" '{
+      printf "| stripegauss over singlegauss, %s system, order 8000, %d processes | %.2f (ceiling %s, %.2f of it; stripes\047 bound %.2f; pdgesv %s) | %s |\n",
+        y, $1, $2, $3, $3 == "NaN" ? 0 : $2 / $3, $4, $5 == "NaN" ? "-" : sprintf("%.2f", $5), made }' \
+      "build-bench/bench/breakdown-data/plots/scale_${system}_8000.dat"
+  done
+  # One column's collectives with the shipped settings (section Collectives).
+  awk -F'|' -v made="$(made collectives)" '$3 ~ /shipped/ {
+      printf "| one column'"'"'s collectives, %s (shipped), %d processes, nonblocking / shared-memory reference | %.2f (%s us against %s) | %s |\n",
+        $2, $4, $9, $6, $7, made }' <(sed -n '/^## Collectives/,/^## /p' bench/results.md) | sed 's/  */ /g'
+  # FormatField against printf (section Printing).
+  awk -F'|' -v made="$(made printing)" '$2 ~ /initial system/ && $3 ~ /printf\("%7.4f "\)` buffered/ {
+      printf "| `printf(\"%%7.4f \")` (buffered) / `FormatField`, the printed test system | %s | %s |\n", $6, made }' \
+    <(sed -n '/^## Printing/,/^## /p' bench/results.md) | sed 's/  */ /g'
+} >"$section"
+cat "$section"
+write_section Summary "$section"

@@ -1,0 +1,22 @@
+# shellcheck shell=bash
+# The transport settings that carry stripegauss's collectives fastest on one
+# machine (bench/results.md, "Collectives"), for scripts/run.sh, the README's
+# commands and the benches. Sourced.
+
+# The settings for MPI (mpich or openmpi) as VAR=value words, leaving out any
+# variable the environment already sets: a user's own choice stands.
+transport_environment() {
+  local setting name
+  local -a settings
+  case "$1" in
+    # UCX's System V shared memory, every message sent eagerly: one column's
+    # collectives in 1 to 1.5 times the shared-memory reference.
+    mpich) settings=(UCX_TLS=sysv,self UCX_RNDV_THRESH=inf) ;;
+    # Open MPI's shared-memory transport copying through its own buffers.
+    openmpi) settings=(OMPI_MCA_btl_vader_single_copy_mechanism=none) ;;
+  esac
+  for setting in "${settings[@]}"; do
+    name=${setting%%=*}
+    [ -n "${!name:-}" ] || echo -n "$setting "
+  done
+}
