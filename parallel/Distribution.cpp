@@ -80,10 +80,10 @@ void OutputSolution(double* pResult, int Size) {
   double* pOrdered = new (std::nothrow) double[Size];
   if (pOrdered == nullptr) {
     // Field by field: slower, and needs no memory.
-    for (int k = 0; k < Size; k++) OutputVector(&pResult[pRowOfIter[k]], 1);
+    for (int Iter = 0; Iter < Size; Iter++) OutputVector(&pResult[pRowOfIter[Iter]], 1);
     return;
   }
-  for (int k = 0; k < Size; k++) pOrdered[k] = pResult[pRowOfIter[k]];
+  for (int Iter = 0; Iter < Size; Iter++) pOrdered[Iter] = pResult[pRowOfIter[Iter]];
   OutputVector(pOrdered, Size);
   delete[] pOrdered;
 }

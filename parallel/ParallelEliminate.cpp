@@ -73,18 +73,18 @@ int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, i
   int SingularColumn = kSolveLackedMemory;
   if (AgreeOnMemory(Started, nullptr, Size)) {
     SingularColumn = -1;
-    for (int k = 0; k < Size; k++) {
-      ShowProgress(k);
+    for (int Iter = 0; Iter < Size; Iter++) {
+      ShowProgress(Iter);
       int PivotPos;
-      const PivotCandidate Pivot = ReducePivotCandidates(&Elimination, k, &PivotPos);
+      const PivotCandidate Pivot = ReducePivotCandidates(&Elimination, Iter, &PivotPos);
       // Every process holds the same Pivot, so all of them stop here together.
       if (Pivot.Magnitude == 0.0) {
-        StopAtSingularColumn(&Elimination, k);
+        StopAtSingularColumn(&Elimination, Iter);
         EndSolvePart(kBlockEnd);
-        SingularColumn = k;
+        SingularColumn = Iter;
         break;
       }
-      EliminateColumnParallel(&Elimination, BroadcastPivotRow(&Elimination, k, Pivot.Rank, PivotPos), k);
+      EliminateColumnParallel(&Elimination, BroadcastPivotRow(&Elimination, Iter, Pivot.Rank, PivotPos), Iter);
     }
   }
   EndElimination(&Elimination);

@@ -18,13 +18,13 @@ void LocateRowOwner(int g, int* IterProcRank, int* IterPivotPos) {
 }
 
 void SubstituteBackwardParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum) {
-  for (int k = Size - 1; k >= 0; k--) {
+  for (int Iter = Size - 1; Iter >= 0; Iter--) {
     int IterProcRank;
     int IterPivotPos;
     double IterResult = 0.0;
-    LocateRowOwner(pRowOfIter[k], &IterProcRank, &IterPivotPos);
+    LocateRowOwner(pRowOfIter[Iter], &IterProcRank, &IterPivotPos);
     if (ProcRank == IterProcRank) {
-      IterResult = pProcVector[IterPivotPos] / pProcRows[IterPivotPos * Size + k];
+      IterResult = pProcVector[IterPivotPos] / pProcRows[IterPivotPos * Size + Iter];
       pProcResult[IterPivotPos] = IterResult;
     }
     EndSolvePart(kSubstitution);
@@ -33,7 +33,7 @@ void SubstituteBackwardParallel(double* pProcRows, double* pProcVector, double* 
     // The same update as the serial back substitution, so that both programs
     // print the same solution.
     for (int i = 0; i < RowNum; i++) {
-      if (pIterOfProcRow[i] < k) pProcVector[i] = pProcVector[i] - pProcRows[i * Size + k] * IterResult;
+      if (pIterOfProcRow[i] < Iter) pProcVector[i] = pProcVector[i] - pProcRows[i * Size + Iter] * IterResult;
     }
   }
   EndSolvePart(kSubstitution);
