@@ -2,10 +2,11 @@
 # What the bench scripts share; each sources it from the top of the tree.
 
 # The benchmarks' packages beyond the build's own: OpenBLAS, LAPACKE and
-# ScaLAPACK for both MPIs as references, gnuplot for the plot, vde2 and
-# libvdeplug for the delayed links of bench/network_bench.sh.
-bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev libscalapack-openmpi-dev gnuplot-nox vde2
-  libvdeplug-dev)
+# ScaLAPACK for both MPIs as references, gnuplot for the plot; Open MPI,
+# iproute2's namespaces, vde2 and libvdeplug for the hosts and delayed links
+# of bench/network_bench.sh.
+bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev libscalapack-openmpi-dev gnuplot-nox
+  openmpi-bin libopenmpi-dev iproute2 vde2 libvdeplug-dev)
 
 # Installs what the solve benchmarks need, builds TARGET... in build-bench/
 # (Release, -DGAUSS_BENCH=ON) and sets mpiexec to the launcher it found.
