@@ -31,11 +31,12 @@ describe_machine() {
 
 # The compiler and the flags of the build in DIR.
 describe_build() {
-  local type flags arch
+  local type flags arch kernel=""
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$1/CMakeCache.txt")
   flags=$(sed -n "s/^CMAKE_CXX_FLAGS_${type^^}:[A-Z]*=//p" "$1/CMakeCache.txt")
   arch=$(sed -n 's/^GAUSS_TARGET_ARCH:[A-Z]*=//p' "$1/CMakeCache.txt")
-  echo "$(c++ --version | head -1), \`$flags -march=$arch -ffp-contract=off\`"
+  [ "$arch" = x86-64 ] && kernel=", the tile kernel picked at start (AVX-512, AVX2 or x86-64)"
+  echo "$(c++ --version | head -1), \`$flags -march=$arch -ffp-contract=off\`$kernel"
 }
 
 load_average() { cut -d' ' -f1-3 /proc/loadavg; }
