@@ -64,9 +64,14 @@ ProgramRun RunSingleGauss(const KernelCase& Case, const SystemCase& System) {
                     {"GAUSS_CLOCK=" + std::to_string(System.Seed)});
 }
 
+// Open MPI's shared memory copies between processes with a system call that
+// qemu-user lacks (process_vm_readv), and falls back on another way only
+// when told to.
 ProgramRun RunStripeGauss(const KernelCase& Case, const SystemCase& System) {
-  return RunProgram(LaunchCommand(2, CommandOf(Case, {STRIPEGAUSS}), {{"GAUSS_CLOCK", std::to_string(System.Seed)}}),
-                    std::to_string(System.Order) + "\n", kRunTimeLimit);
+  std::vector<std::pair<std::string, std::string>> Environment = {{"GAUSS_CLOCK", std::to_string(System.Seed)}};
+  if (Case.pQemuCpu != nullptr) Environment.push_back({"OMPI_MCA_btl_vader_single_copy_mechanism", "none"});
+  return RunProgram(LaunchCommand(2, CommandOf(Case, {STRIPEGAUSS}), Environment), std::to_string(System.Order) + "\n",
+                    kRunTimeLimit);
 }
 
 void ExpectSameRun(const ProgramRun& Run, const ProgramRun& Native, const SystemCase& System) {
