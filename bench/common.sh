@@ -2,10 +2,11 @@
 # What the bench scripts share; each sources it from the top of the tree.
 
 # The benchmarks' packages beyond the build's own: OpenBLAS, LAPACKE and
-# ScaLAPACK for both MPIs as references, gnuplot for the plot, vde2 and
-# libvdeplug for the delayed links of bench/network_bench.sh.
-bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev libscalapack-openmpi-dev gnuplot-nox vde2
-  libvdeplug-dev)
+# ScaLAPACK for both MPIs as references, gnuplot for the plot; Open MPI,
+# iproute2's namespaces, vde2 and libvdeplug for the hosts and delayed links
+# of bench/network_bench.sh.
+bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev libscalapack-openmpi-dev gnuplot-nox
+  openmpi-bin libopenmpi-dev iproute2 vde2 libvdeplug-dev)
 
 # Installs what the solve benchmarks need, builds TARGET... in build-bench/
 # (Release, -DGAUSS_BENCH=ON) and sets mpiexec to the launcher it found.
@@ -45,11 +46,12 @@ describe_machine() {
 
 # The compiler and the flags of the build in DIR.
 describe_build() {
-  local type flags arch
+  local type flags arch kernel=""
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$1/CMakeCache.txt")
   flags=$(sed -n "s/^CMAKE_CXX_FLAGS_${type^^}:[A-Z]*=//p" "$1/CMakeCache.txt")
   arch=$(sed -n 's/^GAUSS_TARGET_ARCH:[A-Z]*=//p' "$1/CMakeCache.txt")
-  echo "$(c++ --version | head -1), \`$flags -march=$arch -ffp-contract=off\`"
+  [ "$arch" = x86-64 ] && kernel=", the tile kernel picked at start (AVX-512, AVX2 or x86-64)"
+  echo "$(c++ --version | head -1), \`$flags -march=$arch -ffp-contract=off\`$kernel"
 }
 
 # What a plot names of its run: the date, the commit, the machine.

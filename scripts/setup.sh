@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Installs with apt-get whatever the build and the tests need, and the packages
-# named as arguments (the benchmarks name theirs, bench/common.sh), that the
-# machine lacks; does nothing (quickly) when everything is there.
+# Installs with apt-get what building and running the programs need, with
+# --tests what the tests need besides, and the packages named as arguments
+# (the benchmarks name theirs, bench/common.sh), that the machine lacks; does
+# nothing (quickly) when everything is there.
+#   bash scripts/setup.sh [--tests] [PACKAGE...]
 set -euo pipefail
 
-# MPICH is the default MPI; Open MPI is the second one the tests run on;
-# iproute2 makes the network namespaces of the several-hosts test; dpkg-dev
-# finds the Debian package's dependencies; Slurm's daemons, its commands and munge
-# make the cluster of the Slurm test (which starts them itself).
-packages=(cmake make g++ libgtest-dev mpich libmpich-dev openmpi-bin libopenmpi-dev iproute2 dpkg-dev
-          slurmctld slurmd slurm-client munge "$@")
+# MPICH is the default MPI; GoogleTest is part of every build.
+packages=(cmake make g++ libgtest-dev mpich libmpich-dev)
+# Open MPI is the second one the tests run on; iproute2 makes the network
+# namespaces of the several-hosts test; dpkg-dev finds the Debian packages'
+# dependencies and lintian checks them; man-db checks the manual pages;
+# qemu-user runs the programs on processors without this one's instructions;
+# Slurm's daemons, its commands and munge make the cluster of the Slurm test
+# (which starts them itself).
+test_packages=(openmpi-bin libopenmpi-dev iproute2 dpkg-dev lintian man-db qemu-user
+               slurmctld slurmd slurm-client munge)
+if [ "${1:-}" = --tests ]; then
+  shift
+  packages+=("${test_packages[@]}")
+fi
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

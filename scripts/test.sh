@@ -4,6 +4,7 @@
 # then the MPI tests with Open MPI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh --tests
 bash scripts/build.sh
 (cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")
 

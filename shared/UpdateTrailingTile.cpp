@@ -1,4 +1,12 @@
+// The kernel for the instruction set that this compile targets: the one
+// kernel of a build for one kind of machine, or one of the three that a
+// build for the x86-64 baseline picks from when it starts (PickTileKernel.cpp),
+// each compiled from this file with its own flags.
 #include "UpdateTrailingTile.h"
+
+#if defined(GAUSS_PICKED_KERNEL)
+#include "TileKernels.h"
+#endif
 
 #if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
@@ -14,7 +22,7 @@ static inline Vector LoadVector(const double* p) { return _mm512_loadu_pd(p); }
 static inline void StoreVector(double* p, Vector v) { _mm512_storeu_pd(p, v); }
 static inline Vector BroadcastValue(double x) { return _mm512_set1_pd(x); }
 static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm512_sub_pd(c, _mm512_mul_pd(m, p)); }
-const char* TileKernelName() { return "AVX-512"; }
+static const char kKernelName[] = "AVX-512";
 #elif defined(__AVX2__)
 typedef __m256d Vector;
 constexpr int kVectorWidth = 4;
@@ -22,7 +30,7 @@ static inline Vector LoadVector(const double* p) { return _mm256_loadu_pd(p); }
 static inline void StoreVector(double* p, Vector v) { _mm256_storeu_pd(p, v); }
 static inline Vector BroadcastValue(double x) { return _mm256_set1_pd(x); }
 static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return _mm256_sub_pd(c, _mm256_mul_pd(m, p)); }
-const char* TileKernelName() { return "AVX2"; }
+static const char kKernelName[] = "AVX2";
 #else
 typedef double Vector;
 constexpr int kVectorWidth = 1;
@@ -30,7 +38,7 @@ static inline Vector LoadVector(const double* p) { return *p; }
 static inline void StoreVector(double* p, Vector v) { *p = v; }
 static inline Vector BroadcastValue(double x) { return x; }
 static inline Vector SubtractProduct(Vector m, Vector p, Vector c) { return c - m * p; }
-const char* TileKernelName() { return "portable"; }
+static const char kKernelName[] = "portable";
 #endif
 
 // Where P(t, Column) lies for t = 0.
@@ -95,15 +103,36 @@ static void UpdateTileRows(double* const* ppRows, const double* const* ppMultipl
 }
 
 template <int Rows>
-static void DispatchTileRows(double* const* ppRows, int RowCount, const double* const* ppMultipliers,
+static void UpdateRowsOfTile(double* const* ppRows, int RowCount, const double* const* ppMultipliers,
                              const double* pPivotRows, int StripStride, int Count, int Width) {
   if (RowCount == Rows)
     UpdateTileRows<Rows>(ppRows, ppMultipliers, pPivotRows, StripStride, Count, Width);
   else if constexpr (Rows > 1)
-    DispatchTileRows<Rows - 1>(ppRows, RowCount, ppMultipliers, pPivotRows, StripStride, Count, Width);
+    UpdateRowsOfTile<Rows - 1>(ppRows, RowCount, ppMultipliers, pPivotRows, StripStride, Count, Width);
 }
 
+// A tile taller than this kernel's own (the engine's of a build that picks
+// its kernel) in tiles of kKernelRows rows; each entry sees the same updates
+// in the same order either way.
+static void UpdateKernelTiles(double* const* ppRows, int RowCount, const double* const* ppMultipliers,
+                              const double* pPivotRows, int StripStride, int Count, int Width) {
+  for (int First = 0; First < RowCount; First += kKernelRows) {
+    const int Rows = RowCount - First < kKernelRows ? RowCount - First : kKernelRows;
+    UpdateRowsOfTile<kKernelRows>(ppRows + First, Rows, ppMultipliers + First, pPivotRows, StripStride, Count, Width);
+  }
+}
+
+#if !defined(GAUSS_PICKED_KERNEL)
 void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* const* ppMultipliers,
                         const double* pPivotRows, int StripStride, int Count, int Width) {
-  DispatchTileRows<kTileRows>(ppRows, RowCount, ppMultipliers, pPivotRows, StripStride, Count, Width);
+  UpdateKernelTiles(ppRows, RowCount, ppMultipliers, pPivotRows, StripStride, Count, Width);
 }
+
+const char* TileKernelName() { return kKernelName; }
+#elif defined(__AVX512F__)
+const TileKernel kAvx512TileKernel = {kKernelName, UpdateKernelTiles};
+#elif defined(__AVX2__)
+const TileKernel kAvx2TileKernel = {kKernelName, UpdateKernelTiles};
+#else
+const TileKernel kPortableTileKernel = {kKernelName, UpdateKernelTiles};
+#endif

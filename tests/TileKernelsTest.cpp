@@ -1,0 +1,120 @@
+// The programs of a build that picks its tile kernel as it starts, through
+// every kernel: natively the widest that this processor has, and under
+// Debian's qemu-user as processors without AVX (Nehalem) and without AVX-512
+// (max, which has AVX2). Each kernel keeps its contract, and the programs
+// print the same bits as they do natively.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "Launcher.h"
+#include "ProgramRunner.h"
+
+namespace {
+
+constexpr double kRunTimeLimit = 300;  // seconds; emulated runs are some ten times slower
+constexpr const char* kQemu = "/usr/bin/qemu-x86_64";
+
+struct KernelCase {
+  const char* pName;
+  const char* pQemuCpu;  // nullptr: natively
+};
+
+void PrintTo(const KernelCase& Case, std::ostream* pStream) { *pStream << Case.pName; }
+
+const KernelCase kNative = {"native", nullptr};
+
+// The kernel that a run of Case should pick.
+std::string ExpectedKernel(const KernelCase& Case) {
+  if (Case.pQemuCpu != nullptr) return std::string(Case.pQemuCpu) == "max" ? "AVX2" : "portable";
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return "AVX-512";
+  return __builtin_cpu_supports("avx2") ? "AVX2" : "portable";
+}
+
+// Arguments on the processor of Case, with clock() pinned (in the guest
+// under qemu, so that the emulator keeps its own).
+std::vector<std::string> CommandOf(const KernelCase& Case, const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Command = {"env", "LD_PRELOAD=" FAKE_CLOCK_LIBRARY};
+  if (Case.pQemuCpu != nullptr) Command = {kQemu, "-cpu", Case.pQemuCpu, "-E", "LD_PRELOAD=" FAKE_CLOCK_LIBRARY};
+  Command.insert(Command.end(), Arguments.begin(), Arguments.end());
+  return Command;
+}
+
+// The output without its line of the time taken, which differs from run to run.
+std::string WithoutTime(const std::string& Output) {
+  std::string Kept;
+  for (const std::string& Line : SplitLines(Output))
+    if (Line.rfind(" Time", 0) != 0) Kept += Line + "\n";
+  return Kept;
+}
+
+// Orders that leave a part of a tile, of a block and of a group; the systems
+// of some seeds are singular, which the runs must agree on too.
+struct SystemCase {
+  int Order;
+  long Seed;
+};
+const SystemCase kSystems[] = {{1, 3}, {7, 11}, {130, 5}, {517, 7}};
+
+ProgramRun RunSingleGauss(const KernelCase& Case, const SystemCase& System) {
+  return RunProgram(CommandOf(Case, {SINGLEGAUSS}), std::to_string(System.Order) + "\n", kRunTimeLimit,
+                    {"GAUSS_CLOCK=" + std::to_string(System.Seed)});
+}
+
+// Open MPI's shared memory copies between processes with a system call that
+// qemu-user lacks (process_vm_readv), and falls back on another way only
+// when told to.
+ProgramRun RunStripeGauss(const KernelCase& Case, const SystemCase& System) {
+  std::vector<std::pair<std::string, std::string>> Environment = {{"GAUSS_CLOCK", std::to_string(System.Seed)}};
+  if (Case.pQemuCpu != nullptr) Environment.push_back({"OMPI_MCA_btl_vader_single_copy_mechanism", "none"});
+  return RunProgram(LaunchCommand(2, CommandOf(Case, {STRIPEGAUSS}), Environment), std::to_string(System.Order) + "\n",
+                    kRunTimeLimit);
+}
+
+void ExpectSameRun(const ProgramRun& Run, const ProgramRun& Native, const SystemCase& System) {
+  ASSERT_FALSE(Run.TimedOut) << "order " << System.Order << ": " << Run.Output.size() << " bytes printed, "
+                             << Run.Errors;
+  EXPECT_EQ(Run.ExitStatus, Native.ExitStatus) << "order " << System.Order << ": " << Run.Errors;
+  EXPECT_EQ(Run.Errors, Native.Errors) << "order " << System.Order;
+  EXPECT_TRUE(WithoutTime(Run.Output) == WithoutTime(Native.Output))
+      << "order " << System.Order << ": the output differs from the native run's";
+}
+
+class TileKernels : public testing::TestWithParam<KernelCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().pQemuCpu != nullptr && access(kQemu, X_OK) != 0)
+      GTEST_SKIP() << kQemu << " is missing (Debian's qemu-user, which scripts/setup.sh installs for the tests)";
+  }
+};
+
+TEST_P(TileKernels, PicksTheWidestKernelOfTheProcessor) {
+  ProgramRun Run = RunProgram(CommandOf(GetParam(), {TILE_KERNEL_NAME}), "", kRunTimeLimit);
+  ASSERT_EQ(Run.ExitStatus, 0) << Run.Errors;
+  EXPECT_EQ(Run.Output, ExpectedKernel(GetParam()) + "\n");
+}
+
+TEST_P(TileKernels, KernelKeepsItsContract) {
+  ProgramRun Run =
+      RunProgram(CommandOf(GetParam(), {ENGINE_TESTS, "--gtest_filter=UpdateTrailingTile.*"}), "", kRunTimeLimit);
+  EXPECT_EQ(Run.ExitStatus, 0) << Run.Output << Run.Errors;
+}
+
+TEST_P(TileKernels, SingleGaussPrintsTheNativeBits) {
+  for (const SystemCase& System : kSystems)
+    ExpectSameRun(RunSingleGauss(GetParam(), System), RunSingleGauss(kNative, System), System);
+}
+
+TEST_P(TileKernels, StripeGaussPrintsTheNativeBits) {
+  for (const SystemCase& System : kSystems)
+    ExpectSameRun(RunStripeGauss(GetParam(), System), RunStripeGauss(kNative, System), System);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, TileKernels,
+                         testing::Values(kNative, KernelCase{"Nehalem", "Nehalem"}, KernelCase{"max", "max"}),
+                         [](const testing::TestParamInfo<KernelCase>& Info) { return Info.param.pName; });
+
+}  // namespace
