@@ -12,7 +12,7 @@
 
 #include "TestSystem.h"
 
-const char* SystemName(int System) { return System == TEST_SYSTEM ? "test" : "dense"; }
+const char* SystemName(int System) { return System == kTestSystem ? "test" : "dense"; }
 
 int FillNonsingularTestSystem(double* pMatrix, double* pVector, int Size) {
   int Draws = 0;
@@ -45,7 +45,7 @@ void FillDenseSystem(double* pMatrix, double* pVector, int Size, unsigned long l
 }
 
 void FillBenchSystem(double* pMatrix, double* pVector, int Size, int System) {
-  if (System == TEST_SYSTEM) {
+  if (System == kTestSystem) {
     FillNonsingularTestSystem(pMatrix, pVector, Size);
   } else {
     FillDenseSystem(pMatrix, pVector, Size, 20261220ULL + static_cast<unsigned long long>(Size));

@@ -6,7 +6,7 @@
 // watch, the option parser and the data lines of the results.
 
 // The two systems of every measurement.
-enum BenchSystem { TEST_SYSTEM, DENSE_SYSTEM };
+enum BenchSystem { kTestSystem, kDenseSystem };
 const char* SystemName(int System);
 
 // The generator's test system, drawn again until no diagonal entry is 0.0

@@ -3,7 +3,7 @@
 
 # The benchmarks' packages beyond the build's own: OpenBLAS, LAPACKE and
 # ScaLAPACK for both MPIs as references, gnuplot for the plot, vde2 and
-# libvdeplug for the delayed links of bench/network_bench.sh.
+# libvdeplug for the delayed links of bench/network/network_bench.sh.
 bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev libscalapack-openmpi-dev gnuplot-nox vde2
   libvdeplug-dev)
 
