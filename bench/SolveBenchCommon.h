@@ -1,9 +1,12 @@
 #ifndef GAUSS_SOLVE_BENCH_COMMON_H
 #define GAUSS_SOLVE_BENCH_COMMON_H
 
-// What the serial and the parallel solve benchmarks share: the two systems,
-// the scaled residual, the plan of the trials within a time budget, the heap
-// watch, the option parser and the data lines of the results.
+// What the serial and the parallel solve benchmarks share: the two systems
+// (the dense one and the scaled residual from the tests' fixtures), the plan
+// of the trials within a time budget, the heap watch, the option parser and
+// the data lines of the results.
+
+#include "Fixtures.h"
 
 // The two systems of every measurement.
 enum BenchSystem { kTestSystem, kDenseSystem };
@@ -14,20 +17,11 @@ const char* SystemName(int System);
 // Returns the number of draws.
 int FillNonsingularTestSystem(double* pMatrix, double* pVector, int Size);
 
-// A dense system with entries uniform in [-0.5, 0.5), as HPL draws its own,
-// the same for the same Size and Seed: well conditioned, pivots everywhere.
-void FillDenseSystem(double* pMatrix, double* pVector, int Size, unsigned long long Seed);
-
 // Fills one of the two systems (row-major pMatrix, pVector) of order Size.
 void FillBenchSystem(double* pMatrix, double* pVector, int Size, int System);
 
 // Copies row-major pMatrix into pColumnMajor, the layout of LAPACK and ScaLAPACK.
 void CopyToColumnMajor(const double* pMatrix, double* pColumnMajor, int Size);
-
-// ||A x - b||_inf / (||A||_inf ||x||_inf Size eps) for row-major A; a
-// backward-stable solve keeps it of order 1, and 16 is the usual limit.
-double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size);
-const double kResidualLimit = 16.0;
 
 // One solver's trials at one order on one system.
 const int kMaxTrials = 64;
