@@ -1,13 +1,10 @@
 #include "SolveBenchCommon.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "TestSystem.h"
 
@@ -71,53 +68,6 @@ void PlanTrials(const TrialHistory& History, int Size, double Budget, int MaxTri
 void KeepWorstResidual(double* pWorst, double Residual) {
   *pWorst = std::isnan(*pWorst) || std::isnan(Residual) ? NAN : std::max(*pWorst, Residual);
 }
-
-// The heap watch replaces the global operator new and delete: every
-// allocation of the solvers' C++ code passes here (MPI and BLAS use malloc
-// and are not counted). One thread allocates, so plain counters do.
-static long long BytesInUse = 0;
-static long long BytesPeak = 0;
-
-static void* CountedAllocation(void* pBlock) {
-  if (pBlock == nullptr) throw std::bad_alloc();
-  BytesInUse += static_cast<long long>(malloc_usable_size(pBlock));
-  BytesPeak = std::max(BytesPeak, BytesInUse);
-  return pBlock;
-}
-
-static void CountedRelease(void* pBlock) {
-  if (pBlock == nullptr) return;
-  BytesInUse -= static_cast<long long>(malloc_usable_size(pBlock));
-  free(pBlock);
-}
-
-static void* AlignedBlock(std::size_t Bytes, std::align_val_t Alignment) {
-  void* pBlock = nullptr;
-  if (posix_memalign(&pBlock, std::max(sizeof(void*), static_cast<std::size_t>(Alignment)), Bytes ? Bytes : 1) != 0)
-    return nullptr;
-  return pBlock;
-}
-
-void* operator new(std::size_t Bytes) { return CountedAllocation(malloc(Bytes ? Bytes : 1)); }
-void* operator new[](std::size_t Bytes) { return CountedAllocation(malloc(Bytes ? Bytes : 1)); }
-void* operator new(std::size_t Bytes, std::align_val_t Alignment) {
-  return CountedAllocation(AlignedBlock(Bytes, Alignment));
-}
-void* operator new[](std::size_t Bytes, std::align_val_t Alignment) {
-  return CountedAllocation(AlignedBlock(Bytes, Alignment));
-}
-void operator delete(void* pBlock) noexcept { CountedRelease(pBlock); }
-void operator delete[](void* pBlock) noexcept { CountedRelease(pBlock); }
-void operator delete(void* pBlock, std::size_t) noexcept { CountedRelease(pBlock); }
-void operator delete[](void* pBlock, std::size_t) noexcept { CountedRelease(pBlock); }
-void operator delete(void* pBlock, std::align_val_t) noexcept { CountedRelease(pBlock); }
-void operator delete[](void* pBlock, std::align_val_t) noexcept { CountedRelease(pBlock); }
-void operator delete(void* pBlock, std::size_t, std::align_val_t) noexcept { CountedRelease(pBlock); }
-void operator delete[](void* pBlock, std::size_t, std::align_val_t) noexcept { CountedRelease(pBlock); }
-
-long long HeapInUse() { return BytesInUse; }
-long long HeapPeak() { return BytesPeak; }
-void ResetHeapPeak() { BytesPeak = BytesInUse; }
 
 static const char* FindOption(int ArgCount, char** pArgs, const char* Name) {
   for (int a = 1; a + 1 < ArgCount; a++) {

@@ -3,10 +3,11 @@
 
 // What the serial and the parallel solve benchmarks share: the two systems
 // (the dense one and the scaled residual from the tests' fixtures), the plan
-// of the trials within a time budget, the heap watch, the option parser and
-// the data lines of the results.
+// of the trials within a time budget, the heap watch (the tests' too), the
+// option parser and the data lines of the results.
 
 #include "Fixtures.h"
+#include "HeapWatch.h"
 
 // The two systems of every measurement.
 enum BenchSystem { kTestSystem, kDenseSystem };
@@ -48,13 +49,6 @@ void PlanTrials(const TrialHistory& History, int Size, double Budget, int MaxTri
 
 // Keeps in *pWorst the worse of it and Residual; a NaN stays.
 void KeepWorstResidual(double* pWorst, double Residual);
-
-// Bytes obtained through operator new and not yet released, and the highest
-// such count since the last ResetHeapPeak: what a solve allocates for itself
-// is the peak during it less the count before it.
-long long HeapInUse();
-long long HeapPeak();
-void ResetHeapPeak();
 
 // Command line: "--name value" pairs. Each returns the value of Name, or
 // Default when it is absent; a list is comma-separated and gets at most
