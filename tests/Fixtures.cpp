@@ -4,12 +4,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "TestSystem.h"
 
 System TestSystem(int Size, long Seed) {
-  System Made{std::vector<double>(static_cast<size_t>(Size) * Size), std::vector<double>(Size)};
+  // NaN until written, so that an entry the generator leaves out shows.
+  const double Unwritten = std::numeric_limits<double>::quiet_NaN();
+  System Made{std::vector<double>(static_cast<size_t>(Size) * Size, Unwritten), std::vector<double>(Size, Unwritten)};
   setenv("GAUSS_CLOCK", std::to_string(Seed).c_str(), 1);
   FillRandomSystem(Made.Matrix.data(), Made.Vector.data(), Size);
   return Made;
