@@ -2,7 +2,7 @@
 // and of OutputMatrix beside a loop of one printf per field, on the values
 // that the programs print. Standard output goes to /dev/null; the report goes
 // to the original standard output as Markdown table rows.
-//   FormatBench [Order]      (default 2000)
+//   format_bench [Order]      (default 2000)
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>

@@ -83,7 +83,7 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
     FillBenchSystem(pMatrix, pVector, Size, System);
     CopyToColumnMajor(pMatrix, pColumnMajor, Size);
   }
-  if (System == TEST_SYSTEM) {
+  if (System == kTestSystem) {
     TunePdgesv(pColumnMajor, pVector, pResult, Size, ProcCount, pBlockSizes, BlockSizeCount, pGridRows, pBlockSize);
   }
 
@@ -226,17 +226,17 @@ int main(int ArgCount, char** pArgs) {
 
   if (Breakdown) {
     for (int o = 0; o < OrderCount; o++) {
-      BreakDownSystem(pOrders[o], TEST_SYSTEM, ProcCount, MaxTrials);
-      BreakDownSystem(pOrders[o], DENSE_SYSTEM, ProcCount, MaxTrials);
+      BreakDownSystem(pOrders[o], kTestSystem, ProcCount, MaxTrials);
+      BreakDownSystem(pOrders[o], kDenseSystem, ProcCount, MaxTrials);
     }
     MPI_Finalize();
     return 0;
   }
   for (int o = 0; o < OrderCount; o++) {
     int GridRows, BlockSize;
-    BenchSystem(pOrders[o], TEST_SYSTEM, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
+    BenchSystem(pOrders[o], kTestSystem, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
                 &BlockSize);
-    BenchSystem(pOrders[o], DENSE_SYSTEM, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
+    BenchSystem(pOrders[o], kDenseSystem, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
                 &BlockSize);
   }
   ReleaseBlacs();

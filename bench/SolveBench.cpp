@@ -218,7 +218,7 @@ static void ReportGroupEnds(int Size, int System, int Rounds, const double* pMat
     Dgesv = std::min(Dgesv, TimeDgesv(pWork, pRhs, pColumnMajor, pVector, Size, pPivots, &Info));
   }
   char Key[64], Value[256];
-  snprintf(Key, sizeof Key, "group_ends_%s_%d", System == TEST_SYSTEM ? "test" : "dense", Size);
+  snprintf(Key, sizeof Key, "group_ends_%s_%d", System == kTestSystem ? "test" : "dense", Size);
   snprintf(Value, sizeof Value,
            "kernel %.2f GFLOPS on the group product; in the solve, group ends %.2f GFLOPS, %.1f%% of %.3f s; "
            "dgesv %.3f s",
@@ -324,8 +324,8 @@ int main(int ArgCount, char** pArgs) {
     }
   }
   for (int o = 0; o < OrderCount; o++) {
-    if (Test) BenchSystem(pOrders[o], TEST_SYSTEM, MaxTrials, Budget, SerialOnly, GroupEndRounds);
-    if (Dense) BenchSystem(pOrders[o], DENSE_SYSTEM, MaxTrials, Budget, SerialOnly, GroupEndRounds);
+    if (Test) BenchSystem(pOrders[o], kTestSystem, MaxTrials, Budget, SerialOnly, GroupEndRounds);
+    if (Dense) BenchSystem(pOrders[o], kDenseSystem, MaxTrials, Budget, SerialOnly, GroupEndRounds);
   }
   return 0;
 }

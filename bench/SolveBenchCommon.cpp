@@ -1,18 +1,14 @@
 #include "SolveBenchCommon.h"
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "TestSystem.h"
 
-const char* SystemName(int System) { return System == TEST_SYSTEM ? "test" : "dense"; }
+const char* SystemName(int System) { return System == kTestSystem ? "test" : "dense"; }
 
 int FillNonsingularTestSystem(double* pMatrix, double* pVector, int Size) {
   int Draws = 0;
@@ -29,23 +25,8 @@ int FillNonsingularTestSystem(double* pMatrix, double* pVector, int Size) {
   return Draws;
 }
 
-// splitmix64: a full-period 64-bit generator, its top 53 bits make a double in [0, 1).
-static double NextUniform(unsigned long long* pState) {
-  unsigned long long z = (*pState += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  z ^= z >> 31;
-  return static_cast<double>(z >> 11) * 0x1.0p-53;
-}
-
-void FillDenseSystem(double* pMatrix, double* pVector, int Size, unsigned long long Seed) {
-  unsigned long long State = Seed;
-  for (long long e = 0; e < static_cast<long long>(Size) * Size; e++) pMatrix[e] = NextUniform(&State) - 0.5;
-  for (int i = 0; i < Size; i++) pVector[i] = NextUniform(&State) - 0.5;
-}
-
 void FillBenchSystem(double* pMatrix, double* pVector, int Size, int System) {
-  if (System == TEST_SYSTEM) {
+  if (System == kTestSystem) {
     FillNonsingularTestSystem(pMatrix, pVector, Size);
   } else {
     FillDenseSystem(pMatrix, pVector, Size, 20261220ULL + static_cast<unsigned long long>(Size));
@@ -58,26 +39,6 @@ void CopyToColumnMajor(const double* pMatrix, double* pColumnMajor, int Size) {
       pColumnMajor[static_cast<long long>(j) * Size + i] = pMatrix[static_cast<long long>(i) * Size + j];
     }
   }
-}
-
-double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size) {
-  double ResidualNorm = 0.0, MatrixNorm = 0.0, SolutionNorm = 0.0;
-  for (int i = 0; i < Size; i++) {
-    const double* pRow = pMatrix + static_cast<long long>(i) * Size;
-    double Sum = -pVector[i];
-    double RowNorm = 0.0;
-    for (int j = 0; j < Size; j++) {
-      Sum += pRow[j] * pX[j];
-      RowNorm += fabs(pRow[j]);
-    }
-    ResidualNorm = std::max(ResidualNorm, fabs(Sum));
-    MatrixNorm = std::max(MatrixNorm, RowNorm);
-    SolutionNorm = std::max(SolutionNorm, fabs(pX[i]));
-    // A NaN must not vanish in max(); let it through to the quotient.
-    if (std::isnan(Sum) || std::isnan(pX[i])) ResidualNorm = NAN;
-  }
-  if (Size == 0) return 0.0;
-  return ResidualNorm / (MatrixNorm * SolutionNorm * Size * DBL_EPSILON);
 }
 
 // Nominal floating-point operations of one solve of order Size: 2 Size^3 / 3.
@@ -107,53 +68,6 @@ void PlanTrials(const TrialHistory& History, int Size, double Budget, int MaxTri
 void KeepWorstResidual(double* pWorst, double Residual) {
   *pWorst = std::isnan(*pWorst) || std::isnan(Residual) ? NAN : std::max(*pWorst, Residual);
 }
-
-// The heap watch replaces the global operator new and delete: every
-// allocation of the solvers' C++ code passes here (MPI and BLAS use malloc
-// and are not counted). One thread allocates, so plain counters do.
-static long long BytesInUse = 0;
-static long long BytesPeak = 0;
-
-static void* CountedAllocation(void* pBlock) {
-  if (pBlock == nullptr) throw std::bad_alloc();
-  BytesInUse += static_cast<long long>(malloc_usable_size(pBlock));
-  BytesPeak = std::max(BytesPeak, BytesInUse);
-  return pBlock;
-}
-
-static void CountedRelease(void* pBlock) {
-  if (pBlock == nullptr) return;
-  BytesInUse -= static_cast<long long>(malloc_usable_size(pBlock));
-  free(pBlock);
-}
-
-static void* AlignedBlock(std::size_t Bytes, std::align_val_t Alignment) {
-  void* pBlock = nullptr;
-  if (posix_memalign(&pBlock, std::max(sizeof(void*), static_cast<std::size_t>(Alignment)), Bytes ? Bytes : 1) != 0)
-    return nullptr;
-  return pBlock;
-}
-
-void* operator new(std::size_t Bytes) { return CountedAllocation(malloc(Bytes ? Bytes : 1)); }
-void* operator new[](std::size_t Bytes) { return CountedAllocation(malloc(Bytes ? Bytes : 1)); }
-void* operator new(std::size_t Bytes, std::align_val_t Alignment) {
-  return CountedAllocation(AlignedBlock(Bytes, Alignment));
-}
-void* operator new[](std::size_t Bytes, std::align_val_t Alignment) {
-  return CountedAllocation(AlignedBlock(Bytes, Alignment));
-}
-void operator delete(void* pBlock) noexcept { CountedRelease(pBlock); }
-void operator delete[](void* pBlock) noexcept { CountedRelease(pBlock); }
-void operator delete(void* pBlock, std::size_t) noexcept { CountedRelease(pBlock); }
-void operator delete[](void* pBlock, std::size_t) noexcept { CountedRelease(pBlock); }
-void operator delete(void* pBlock, std::align_val_t) noexcept { CountedRelease(pBlock); }
-void operator delete[](void* pBlock, std::align_val_t) noexcept { CountedRelease(pBlock); }
-void operator delete(void* pBlock, std::size_t, std::align_val_t) noexcept { CountedRelease(pBlock); }
-void operator delete[](void* pBlock, std::size_t, std::align_val_t) noexcept { CountedRelease(pBlock); }
-
-long long HeapInUse() { return BytesInUse; }
-long long HeapPeak() { return BytesPeak; }
-void ResetHeapPeak() { BytesPeak = BytesInUse; }
 
 static const char* FindOption(int ArgCount, char** pArgs, const char* Name) {
   for (int a = 1; a + 1 < ArgCount; a++) {

@@ -1,12 +1,16 @@
 #ifndef GAUSS_SOLVE_BENCH_COMMON_H
 #define GAUSS_SOLVE_BENCH_COMMON_H
 
-// What the serial and the parallel solve benchmarks share: the two systems,
-// the scaled residual, the plan of the trials within a time budget, the heap
-// watch, the option parser and the data lines of the results.
+// What the serial and the parallel solve benchmarks share: the two systems
+// (the dense one and the scaled residual from the tests' fixtures), the plan
+// of the trials within a time budget, the heap watch (the tests' too), the
+// option parser and the data lines of the results.
+
+#include "Fixtures.h"
+#include "HeapWatch.h"
 
 // The two systems of every measurement.
-enum BenchSystem { TEST_SYSTEM, DENSE_SYSTEM };
+enum BenchSystem { kTestSystem, kDenseSystem };
 const char* SystemName(int System);
 
 // The generator's test system, drawn again until no diagonal entry is 0.0
@@ -14,20 +18,11 @@ const char* SystemName(int System);
 // Returns the number of draws.
 int FillNonsingularTestSystem(double* pMatrix, double* pVector, int Size);
 
-// A dense system with entries uniform in [-0.5, 0.5), as HPL draws its own,
-// the same for the same Size and Seed: well conditioned, pivots everywhere.
-void FillDenseSystem(double* pMatrix, double* pVector, int Size, unsigned long long Seed);
-
 // Fills one of the two systems (row-major pMatrix, pVector) of order Size.
 void FillBenchSystem(double* pMatrix, double* pVector, int Size, int System);
 
 // Copies row-major pMatrix into pColumnMajor, the layout of LAPACK and ScaLAPACK.
 void CopyToColumnMajor(const double* pMatrix, double* pColumnMajor, int Size);
-
-// ||A x - b||_inf / (||A||_inf ||x||_inf Size eps) for row-major A; a
-// backward-stable solve keeps it of order 1, and 16 is the usual limit.
-double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size);
-const double kResidualLimit = 16.0;
 
 // One solver's trials at one order on one system.
 const int kMaxTrials = 64;
@@ -54,13 +49,6 @@ void PlanTrials(const TrialHistory& History, int Size, double Budget, int MaxTri
 
 // Keeps in *pWorst the worse of it and Residual; a NaN stays.
 void KeepWorstResidual(double* pWorst, double Residual);
-
-// Bytes obtained through operator new and not yet released, and the highest
-// such count since the last ResetHeapPeak: what a solve allocates for itself
-// is the peak during it less the count before it.
-long long HeapInUse();
-long long HeapPeak();
-void ResetHeapPeak();
 
 // Command line: "--name value" pairs. Each returns the value of Name, or
 // Default when it is absent; a list is comma-separated and gets at most

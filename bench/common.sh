@@ -4,7 +4,7 @@
 # The benchmarks' packages beyond the build's own: OpenBLAS, LAPACKE and
 # ScaLAPACK for both MPIs as references, gnuplot for the plot; Open MPI,
 # iproute2's namespaces, vde2 and libvdeplug for the hosts and delayed links
-# of bench/network_bench.sh.
+# of bench/network/network_bench.sh.
 bench_packages=(libopenblas-dev liblapacke-dev libscalapack-mpich-dev libscalapack-openmpi-dev gnuplot-nox
   openmpi-bin libopenmpi-dev iproute2 vde2 libvdeplug-dev)
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures printing: FormatField and OutputMatrix beside printf, snprintf and
-# std::to_chars (bench/FormatBench), and writes the "## Printing" section of
+# std::to_chars (bench/FormatBench.cpp), and writes the "## Printing" section of
 # bench/results.md.
 #   bash bench/format_bench.sh [ORDER]      (2000)
 set -euo pipefail
@@ -9,7 +9,7 @@ source bench/common.sh
 order=${1:-2000}
 
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target FormatBench >/dev/null
+cmake --build build -j "$(nproc)" --target format_bench >/dev/null
 
 section=$(mktemp)
 trap 'rm -f "$section"' EXIT
@@ -20,12 +20,12 @@ trap 'rm -f "$section"' EXIT
   echo
   echo "### One field, \`printf(\"%7.4f \")\` and its replacements"
   echo
-  echo "\`build/bench/FormatBench $order\`: the order-$order matrix as generated and printed (half of it the zeros above the"
+  echo "\`build/bench/format_bench $order\`: the order-$order matrix as generated and printed (half of it the zeros above the"
   echo "diagonal), the generator's draws alone (lower triangle and right-hand side), and the matrix after forward"
   echo "elimination, as the parallel trace prints its stripes. Output to /dev/null; \`printf\` measured as \`fprintf\` to a"
   echo "stream on /dev/null, unbuffered by \`setvbuf(_IONBF)\` as stripegauss makes its standard output."
   echo
-  ./build/bench/FormatBench "$order"
+  ./build/bench/format_bench "$order"
 } >"$section"
 write_section Printing "$section"
 cat "$section"

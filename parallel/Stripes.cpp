@@ -6,25 +6,25 @@
 #include "ParallelRun.h"
 
 // One step of the partition rule: rank Rank takes the share
-// *Remaining / (ProcCount - Rank), rounded down, of the rows that the lower
-// ranks left, and takes them out of *Remaining.
-static int TakeStripe(int* Remaining, int Rank) {
-  int Length = *Remaining / (ProcCount - Rank);
-  *Remaining -= Length;
+// *pRowsLeft / (ProcCount - Rank), rounded down, of the rows that the lower
+// ranks left, and takes them out of *pRowsLeft.
+static int TakeStripe(int* pRowsLeft, int Rank) {
+  int Length = *pRowsLeft / (ProcCount - Rank);
+  *pRowsLeft -= Length;
   return Length;
 }
 
 int StripeLength(int Size, int Rank) {
-  int Remaining = Size;
+  int RowsLeft = Size;
   int Length = 0;
-  for (int i = 0; i <= Rank; i++) Length = TakeStripe(&Remaining, i);
+  for (int i = 0; i <= Rank; i++) Length = TakeStripe(&RowsLeft, i);
   return Length;
 }
 
 void FillStripeTables(int Size) {
-  int Remaining = Size;
+  int RowsLeft = Size;
   for (int i = 0; i < ProcCount; i++) {
-    pStripeLen[i] = TakeStripe(&Remaining, i);
+    pStripeLen[i] = TakeStripe(&RowsLeft, i);
     pStripeStart[i] = (i == 0) ? 0 : pStripeStart[i - 1] + pStripeLen[i - 1];
   }
 }

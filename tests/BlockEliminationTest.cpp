@@ -3,46 +3,19 @@
 // entry, driven as the serial solve drives it and as a stripe driver does.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <limits>
-#include <random>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "BlockElimination.h"
 #include "BlockEliminationTuning.h"
+#include "Fixtures.h"
 #include "LiteralElimination.h"
 #include "SerialSolve.h"
-#include "TestSystem.h"
 #include "UpdateTrailingTile.h"
 
 namespace {
-
-struct System {
-  std::vector<double> Matrix, Vector;
-};
-
-System TestSystem(int Size, unsigned Seed) {
-  System Made{std::vector<double>(static_cast<size_t>(Size) * Size), std::vector<double>(Size)};
-  // The generator seeds itself with clock(), which FakeClock.cpp answers.
-  setenv("GAUSS_CLOCK", std::to_string(Seed).c_str(), 1);
-  FillRandomSystem(Made.Matrix.data(), Made.Vector.data(), Size);
-  return Made;
-}
-
-// Entries uniform in (-1, 1): well conditioned with high probability, and
-// every column takes part in the pivot search.
-System DenseSystem(int Size, unsigned Seed) {
-  std::mt19937_64 Engine(Seed);
-  std::uniform_real_distribution<double> Value(-1.0, 1.0);
-  System Made{std::vector<double>(static_cast<size_t>(Size) * Size), std::vector<double>(Size)};
-  for (double& Entry : Made.Matrix) Entry = Value(Engine);
-  for (double& Entry : Made.Vector) Entry = Value(Engine);
-  return Made;
-}
 
 struct Outcome {
   int SingularColumn;
@@ -247,18 +220,7 @@ TEST(BlockElimination, ResidualOfWellConditionedDenseSystemsIsSmall) {
     System Given = DenseSystem(Size, Size);
     Outcome Got = SolveWithSerialRoutines(Given);
     ASSERT_EQ(Got.SingularColumn, -1);
-    double ResidualNorm = 0, MatrixNorm = 0, SolutionNorm = 0;
-    for (int i = 0; i < Size; i++) {
-      double Residual = -Given.Vector[i], RowSum = 0;
-      for (int j = 0; j < Size; j++) {
-        Residual += Given.Matrix[static_cast<size_t>(i) * Size + j] * Got.Result[j];
-        RowSum += fabs(Given.Matrix[static_cast<size_t>(i) * Size + j]);
-      }
-      ResidualNorm = fmax(ResidualNorm, fabs(Residual));
-      MatrixNorm = fmax(MatrixNorm, RowSum);
-      SolutionNorm = fmax(SolutionNorm, fabs(Got.Result[i]));
-    }
-    EXPECT_LT(ResidualNorm / (MatrixNorm * SolutionNorm * Size * std::numeric_limits<double>::epsilon()), 16.0)
+    EXPECT_LT(ScaledResidual(Given.Matrix.data(), Given.Vector.data(), Got.Result.data(), Size), kResidualLimit)
         << "order " << Size;
   }
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "TestSystem.h"
+
 extern "C" clock_t clock() noexcept {
   const char* pValue = getenv("GAUSS_CLOCK");
   return (pValue != nullptr) ? static_cast<clock_t>(strtol(pValue, nullptr, 10)) : 0;
@@ -21,6 +23,5 @@ extern "C" int rand() noexcept {
   char* pEnd;
   const long Draw = strtol(pNext, &pEnd, 10);
   pNext = (*pEnd == ',') ? pEnd + 1 : pEnd;
-  // The generator keeps the high 15 bits of a wider rand().
-  return static_cast<int>(Draw * (RAND_MAX / 32768 + 1));
+  return static_cast<int>(Draw * kRandPerDraw);
 }

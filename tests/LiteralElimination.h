@@ -1,9 +1,12 @@
 #ifndef GAUSS_LITERAL_ELIMINATION_H
 #define GAUSS_LITERAL_ELIMINATION_H
 
-// The reference twin of the solvers: elimination with partial pivoting written
-// out one column at a time, every update a rounded product and then a rounded
-// difference, rows never moved.
+// The reference: every optimised path (the serial solve, the block
+// elimination on one set of rows and on stripes, both programs' whole output)
+// is checked against it bit for bit. Elimination with partial pivoting
+// written out one column at a time, as plainly as it can be read: every
+// update a rounded product and then a rounded difference, rows never moved,
+// no blocking, no work memory.
 // Fills pRowOfIter and pIterOfRow (Size ints each) and pResult[k] = x_k, and
 // leaves pMatrix and pVector as the serial solve does (consumed coefficients
 // cleared). Returns -1, or the first column without a pivot, where it stops.

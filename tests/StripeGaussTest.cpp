@@ -5,11 +5,11 @@
 
 #include <unistd.h>
 #include <algorithm>
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "Launcher.h"
 #include "LiteralElimination.h"
 #include "MemoryGroup.h"
@@ -18,7 +18,6 @@
 #include "RandomReplies.h"
 #include "TerminalRunner.h"
 #include "TestSupport.h"
-#include "TestSystem.h"
 
 namespace {
 
@@ -37,20 +36,11 @@ std::string RowsText(const double* pRows, int RowCount, int Size) {
   return Text;
 }
 
-// The system that FillRandomSystem generates when clock() reads Seed.
-void GenerateSystem(long Seed, int Size, std::vector<double>& Matrix, std::vector<double>& Vector) {
-  Matrix.resize(static_cast<size_t>(Size) * Size);
-  Vector.resize(Size);
-  setenv("GAUSS_CLOCK", std::to_string(Seed).c_str(), 1);
-  FillRandomSystem(Matrix.data(), Vector.data(), Size);
-}
-
 // The column without a pivot of the system of Seed, or -1.
 int SingularColumnOf(long Seed, int Size) {
-  std::vector<double> Matrix, Vector;
-  GenerateSystem(Seed, Size, Matrix, Vector);
+  System Given = TestSystem(Size, Seed);
   std::vector<int> RowOfIter(Size), IterOfRow(Size);
-  return EliminateLiteral(Matrix.data(), Vector.data(), Size, RowOfIter.data(), IterOfRow.data());
+  return EliminateLiteral(Given.Matrix.data(), Given.Vector.data(), Size, RowOfIter.data(), IterOfRow.data());
 }
 
 // The first seed from First on whose system is nonsingular, or singular.
@@ -66,8 +56,9 @@ long FindSeed(long First, int Size, bool Singular) {
 // substitution left it, and the solution of the literal elimination. A
 // singular system ends after the trace, with its newline.
 std::string ExpectedOutput(long Seed, int Size, int ProcCount) {
-  std::vector<double> Matrix, Vector;
-  GenerateSystem(Seed, Size, Matrix, Vector);
+  const System Given = TestSystem(Size, Seed);
+  const std::vector<double>& Matrix = Given.Matrix;
+  const std::vector<double>& Vector = Given.Vector;
   std::vector<double> Reduced = Matrix, ReducedVector = Vector, Solved = Matrix, SolvedVector = Vector;
   std::vector<double> Result(Size);
   std::vector<int> RowOfIter(Size), IterOfRow(Size);

@@ -2,17 +2,17 @@
 # stripegauss past one machine: N hosts made on this machine (network
 # namespaces), each with a VDE switch whose tap is the host's network, joined
 # to a hub switch through a link that delays every frame by the same time in
-# each direction (bench/LinkDelay.cpp). On them, with Open MPI's TCP
+# each direction (bench/network/LinkDelay.cpp). On them, with Open MPI's TCP
 # transport as the several-hosts test runs it, at each delay: the solve's
 # collectives at a few sizes (collective_bench ... each) and stripegauss's
 # breakdown (parallel_solve_bench --breakdown 1); singlegauss alone beside
 # them. Then
-# the cost model of bench/network_model.awk fitted to those runs. Prints
+# the cost model of bench/network/network_model.awk fitted to those runs. Prints
 # Markdown; needs root; builds in build-bench-openmpi/; the raw output goes to
 # build-bench-openmpi/bench/network-data/. Everything made (namespaces,
 # switches, links) goes when the script ends, however it ends.
 #
-#   bash bench/network_bench.sh
+#   bash bench/network/network_bench.sh
 #
 # Settings, from the environment:
 #   NETWORK_BENCH_HOSTS    host counts                                   (2 4)
@@ -26,7 +26,7 @@
 #                          quiet machine, for the cluster model (default: this run's, as loaded)
 #   NETWORK_BENCH_REPORT_ONLY  1: no runs, the report again from the data of the last run
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source bench/common.sh
 
 host_counts=${NETWORK_BENCH_HOSTS:-2 4}
@@ -112,7 +112,7 @@ if [ "${NETWORK_BENCH_REPORT_ONLY:-0}" != 1 ]; then
     for pid in "${link_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     link_pids=()
     for i in $(seq 0 $((count - 1))); do
-      $build/bench/link_delay "$work/switch$i" "$work/hub" "$(awk -v d="$delay_ms" 'BEGIN { print d * 1000 }')" &
+      $build/bench/network/link_delay "$work/switch$i" "$work/hub" "$(awk -v d="$delay_ms" 'BEGIN { print d * 1000 }')" &
       link_pids+=($!)
     done
   }
@@ -167,4 +167,4 @@ fi
 
 echo
 cat "$data/run.txt"
-awk -v quiet_serial="${NETWORK_BENCH_SERIAL_SECONDS:-}" -f bench/network_model.awk "$data"/serial.txt "$data"/hosts*-each.txt "$data"/hosts*-breakdown.txt
+awk -v quiet_serial="${NETWORK_BENCH_SERIAL_SECONDS:-}" -f bench/network/network_model.awk "$data"/serial.txt "$data"/hosts*-each.txt "$data"/hosts*-breakdown.txt

@@ -1,4 +1,4 @@
-# The cost model of stripegauss's solve, fitted to bench/network_bench.sh's
+# The cost model of stripegauss's solve, fitted to bench/network/network_bench.sh's
 # runs (its files in network-data/: serial.txt, hostsH-delayD-each.txt,
 # hostsH-delayD-breakdown.txt), as Markdown:
 #   - each collective's latency alpha and cost per byte beta at each host
@@ -14,7 +14,7 @@
 #     scaled by N^3 / P, the collectives as trees of ceil(log2 P) steps of a
 #     link of latency alpha and bandwidth 1 / beta, the scatter and gather
 #     through the root's link.
-# Run by bench/network_bench.sh: awk [-v quiet_serial=SECONDS] -f bench/network_model.awk FILES
+# Run by bench/network/network_bench.sh: awk [-v quiet_serial=SECONDS] -f bench/network/network_model.awk FILES
 # quiet_serial: singlegauss's time at the largest order on a quiet machine,
 # for the cluster, in place of this run's.
 

@@ -1,7 +1,7 @@
 // link_delay: one link between two VDE switches that holds every frame for a
-// fixed number of microseconds in each direction, for bench/network_bench.sh
-// (wirefilter's delay counts whole milliseconds, and this kernel has no
-// netem). Runs until it is killed; a frame that finds Limit frames already
+// fixed number of microseconds in each direction, for
+// bench/network/network_bench.sh (wirefilter's delay counts whole
+// milliseconds, and this kernel has no netem). Runs until it is killed; a frame that finds Limit frames already
 // waiting in its direction is dropped, as a full link buffer drops it.
 //   link_delay SWITCH_A SWITCH_B MICROSECONDS
 // Its header is C without extern "C".
