@@ -206,6 +206,7 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   RowCount,
                                   Size,
                                   Schedule,
+                                  TileKernelRows(),
                                   {nullptr, nullptr},
                                   nullptr,
                                   nullptr,
@@ -360,7 +361,7 @@ void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos
   pPivotRow[Size] = pElimination->pRhs[PivotPos];
 }
 
-// Collects up to kTileRows of the Count rows of pRows (ascending) from row
+// Collects up to a tile (TileRows) of the Count rows of pRows (ascending) from row
 // *pNextRow on into pTileRows, and moves *pNextRow past them (to RowCount
 // when fewer were left). Returns how many it found.
 static int NextRowTile(const EliminationRows* pElimination, const int* pRows, int Count, int* pNextRow,
@@ -368,8 +369,8 @@ static int NextRowTile(const EliminationRows* pElimination, const int* pRows, in
   const int* pEnd = pRows + Count;
   const int* pRow = std::lower_bound(pRows, pEnd, *pNextRow);
   int Found = 0;
-  for (; pRow != pEnd && Found < kTileRows; ++pRow) pTileRows[Found++] = *pRow;
-  *pNextRow = Found == kTileRows ? pTileRows[Found - 1] + 1 : pElimination->RowCount;
+  for (; pRow != pEnd && Found < pElimination->TileRows; ++pRow) pTileRows[Found++] = *pRow;
+  *pNextRow = Found == pElimination->TileRows ? pTileRows[Found - 1] + 1 : pElimination->RowCount;
   return Found;
 }
 
@@ -451,8 +452,8 @@ static void PackPivotRow(EliminationRows* pElimination, int GroupStart, int Slot
 static void CompleteGroupPivotRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd,
                                    double* const* ppRows, const double* const* ppMultipliers) {
   const int Size = pElimination->Size;
-  for (int TileSlot = 0; TileSlot < IterEnd - GroupStart; TileSlot += kTileRows) {
-    const int Found = std::min(kTileRows, IterEnd - GroupStart - TileSlot);
+  for (int TileSlot = 0; TileSlot < IterEnd - GroupStart; TileSlot += pElimination->TileRows) {
+    const int Found = std::min(pElimination->TileRows, IterEnd - GroupStart - TileSlot);
     if (TileSlot > 0)
       UpdateTile(pElimination, {GroupStart, 0, TileSlot}, ppRows + TileSlot, ppMultipliers + TileSlot, Found, GroupEnd,
                  Size - GroupEnd);

@@ -81,6 +81,7 @@ struct EliminationRows {
   int Size;
   // The engine's own.
   BlockEndSchedule Schedule;
+  int TileRows;        // of the kernel's tile, at most kTileRows
   double* ppWork[2];   // a group's multipliers and packed pivot rows; blocks take turns when spread
   double* pPanel;      // the panel step's columns and multipliers, column by column over all RowCount rows
   double* pPivotRows;  // a stripe's: its group's pivot rows as taken in (PivotRowSlot)

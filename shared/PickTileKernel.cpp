@@ -20,3 +20,5 @@ void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* const
 }
 
 const char* TileKernelName() { return pPickedKernel->pName; }
+
+int TileKernelRows() { return pPickedKernel->Rows; }

@@ -5,6 +5,7 @@
 // compiled for AVX-512, for AVX2 and for the x86-64 baseline.
 struct TileKernel {
   const char* pName;
+  int Rows;  // of its own tile
   void (*pUpdate)(double* const* ppRows, int RowCount, const double* const* ppMultipliers, const double* pPivotRows,
                   int StripStride, int Count, int Width);
 };

@@ -129,10 +129,12 @@ void UpdateTrailingTile(double* const* ppRows, int RowCount, const double* const
 }
 
 const char* TileKernelName() { return kKernelName; }
+
+int TileKernelRows() { return kKernelRows; }
 #elif defined(__AVX512F__)
-const TileKernel kAvx512TileKernel = {kKernelName, UpdateKernelTiles};
+const TileKernel kAvx512TileKernel = {kKernelName, kKernelRows, UpdateKernelTiles};
 #elif defined(__AVX2__)
-const TileKernel kAvx2TileKernel = {kKernelName, UpdateKernelTiles};
+const TileKernel kAvx2TileKernel = {kKernelName, kKernelRows, UpdateKernelTiles};
 #else
-const TileKernel kPortableTileKernel = {kKernelName, UpdateKernelTiles};
+const TileKernel kPortableTileKernel = {kKernelName, kKernelRows, UpdateKernelTiles};
 #endif

@@ -52,6 +52,10 @@ constexpr int kPackedColumns = 8;
 // The instruction set of the kernel that runs, for reports.
 const char* TileKernelName();
 
+// The rows of the tile of the kernel that runs (at most kTileRows): the
+// engine's tiles, so that no kernel splits them.
+int TileKernelRows();
+
 // Contract: for t = 0 ... Count-1 in ascending order, every entry of the tile
 // C(i, j) = C(i, j) - M(t, i) * P(t, j), the product rounded before the
 // subtraction (nothing fused), each entry loaded and stored once;
