@@ -228,16 +228,12 @@ const std::vector<std::pair<std::string, std::string>> ClockEnvironment = {{"LD_
 // memory; Open MPI's launcher refuses root unless told.
 std::vector<std::string> RunEnvironment() {
   const std::string Subnet = NetworkHosts::Subnet();
-  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY,
-          "GAUSS_CLOCK=" + std::to_string(kSeed),
-          "UCX_TLS=tcp,self",
-          "UCX_NET_DEVICES=eth0",
-          "OMPI_MCA_pml=ob1",
-          "OMPI_MCA_btl=self,vader,tcp",
-          "OMPI_MCA_btl_tcp_if_include=" + Subnet,
-          "OMPI_MCA_oob_tcp_if_include=" + Subnet,
-          "OMPI_ALLOW_RUN_AS_ROOT=1",
-          "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(kSeed), "UCX_TLS=tcp,self",
+          "UCX_NET_DEVICES=eth0", "OMPI_MCA_pml=ob1", "OMPI_MCA_btl=self,vader,tcp",
+          "OMPI_MCA_btl_tcp_if_include=" + Subnet, "OMPI_MCA_oob_tcp_if_include=" + Subnet, "OMPI_ALLOW_RUN_AS_ROOT=1",
+          "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+          // Eight processes on two cores: one that waits gives its core up.
+          "OMPI_MCA_mpi_yield_when_idle=1"};
 }
 
 // This build's launcher inside an allocation, started on the login host.
@@ -268,9 +264,18 @@ ProgramRun SallocThenLauncher(const SlurmCluster& Cluster, const std::string&) {
   return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(kOrder) + "\n", kHostedRunLimit);
 }
 
+// The value of Field ("JobState") in the controller's one-line account of a
+// job, "" if it has none.
+std::string JobField(const std::string& Account, const std::string& Field) {
+  size_t Start = Account.find(" " + Field + "=");
+  if (Start == std::string::npos) return "";
+  Start += Field.size() + 2;
+  return Account.substr(Start, Account.find_first_of(" \n", Start) - Start);
+}
+
 // The README's job script, submitted from a directory that holds order.txt;
 // it runs on the first node, and its output, standard error with it, is in
-// the directory.
+// the directory once the controller has the job as ended.
 ProgramRun SbatchReadmeJobScript(const SlurmCluster& Cluster, const std::string& Directory) {
   ProgramRun Job;
   const std::string Script = ReadmeJobScript();
@@ -280,15 +285,25 @@ ProgramRun SbatchReadmeJobScript(const SlurmCluster& Cluster, const std::string&
   }
   std::ofstream(Directory + "/order.txt") << kOrder << "\n";
   std::ofstream(Directory + "/job.sh") << Script;
-  ProgramRun Submitted =
-      RunProgram(Cluster.OnLoginHost({"env", "-C", Directory, "sbatch", "--wait", "job.sh"}, RunEnvironment()), "",
-                 kHostedRunLimit);
-  // sbatch said "Submitted batch job <id>".
-  std::vector<std::string> Said = SplitLines(Submitted.Output);
-  const std::string Id = Said.empty() ? "" : Said.front().substr(Said.front().rfind(' ') + 1);
-  Job = Submitted;
+  ProgramRun Submitted = RunProgram(
+      Cluster.OnLoginHost({"env", "-C", Directory, "sbatch", "--parsable", "job.sh"}, RunEnvironment()), "", 20);
+  if (Submitted.ExitStatus != 0 || Submitted.Output.empty()) return Submitted;
+  const std::string Id = SplitLines(Submitted.Output).front();
+  // Asked here rather than by sbatch --wait, which looks again after 2, 8
+  // and then every 32 seconds.
+  std::string Account;
+  auto Ended = [&] {
+    Account = RunProgram(Cluster.OnLoginHost({"scontrol", "-o", "show", "job", Id}, {}), "", 20).Output;
+    const std::string State = JobField(Account, "JobState");
+    return !State.empty() && State != "PENDING" && State != "CONFIGURING" && State != "RUNNING" &&
+           State != "COMPLETING";
+  };
+  Job.TimedOut = !PollUntil(Ended, kHostedRunLimit);
   Job.Output = ReadFile(Directory + "/stripegauss-" + Id + ".out");
-  if (Submitted.ExitStatus == 0) Job.Errors.clear();
+  if (JobField(Account, "JobState") == "COMPLETED")
+    Job.ExitStatus = 0;
+  else
+    Job.Errors = "the job's account: " + Account;
   return Job;
 }
 
