@@ -34,7 +34,7 @@ constexpr int kTasksPerNode = 4;  // as in the README's job scripts
 constexpr int kProcCount = kNodeCount * kTasksPerNode;
 const char kPartition[] = "batch";      // the README's example
 constexpr double kStartLimit = 60;      // seconds for the daemons to have every node idle
-constexpr double kHostedRunLimit = 60;  // seconds; a run takes one to ten, a batch job on 2 busy cores up to 30
+constexpr double kHostedRunLimit = 60;  // seconds; a run takes one to ten on 2 busy cores
 const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
 
 // srun's plugin for this build's MPI: Debian's MPICH talks PMI-1, which
@@ -340,7 +340,8 @@ std::string MissingPrerequisite(NetworkHosts& Machine) {
   if (!IsOpenMpi)
     return "MPICH 4.0 over UCX's TCP transport does not always end MPI_Finalize across hosts (see README.md); the "
            "Open MPI build runs these tests";
-  std::string Program = MissingProgram({"munged", "slurmctld", "slurmd", "sinfo", "salloc", "sbatch", "srun"});
+  std::string Program =
+      MissingProgram({"munged", "slurmctld", "slurmd", "sinfo", "salloc", "sbatch", "srun", "scontrol", "unshare"});
   if (!Program.empty()) return Program + " is not installed (scripts/setup.sh installs Slurm and munge)";
   std::string Problem = Machine.AddHub();
   return Problem.empty() ? "" : "no network namespaces here: " + Problem;
