@@ -1,15 +1,17 @@
 // stripegauss as a Slurm job on a cluster made on this machine: munged and
 // slurmctld in the hub namespace, which is also the host the user logs in
 // to, and one slurmd on each of two hosts (network namespaces, as in the
-// several-hosts test). Each way a cluster user starts the program must read
-// the order once, on the root, end by itself, and print what a run of the
-// same system on one host prints.
+// several-hosts test, each with a host name of its own). Each way a cluster
+// user starts the program, the README's job script among them, must read the
+// order once, on the root, end by itself, and print what a run of the same
+// system on one host prints.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,9 +30,11 @@ namespace {
 constexpr int kOrder = 120;
 constexpr long kSeed = 4242;  // a nonsingular system of order 120
 constexpr int kNodeCount = 2;
-constexpr int kProcCount = 3;           // two on the first node, one on the second
+constexpr int kTasksPerNode = 4;  // as in the README's job scripts
+constexpr int kProcCount = kNodeCount * kTasksPerNode;
+const char kPartition[] = "batch";      // the README's example
 constexpr double kStartLimit = 60;      // seconds for the daemons to have every node idle
-constexpr double kHostedRunLimit = 60;  // seconds; a run takes one to ten, a batch job on 2 busy cores up to 30
+constexpr double kHostedRunLimit = 60;  // seconds; a run takes one to ten on 2 busy cores
 const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
 
 // srun's plugin for this build's MPI: Debian's MPICH talks PMI-1, which
@@ -40,6 +44,27 @@ const std::string SrunMpi = IsOpenMpi ? "--mpi=pmix" : "--mpi=pmi2";
 std::string ReadFile(const std::string& Path) {
   std::ifstream File(Path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+}
+
+// The README's job script for this build's MPI, as it prints it (an indented
+// block from "#!/bin/sh" whose last line starts the program), with this
+// build's program in place of the README's path; "" if there is none.
+std::string ReadmeJobScript() {
+  const std::string Start = IsOpenMpi ? "mpiexec.openmpi " : "srun --mpi=pmi2 ";
+  const std::string Path =
+      IsOpenMpi ? "/path/to/build-openmpi/parallel/stripegauss" : "/path/to/build/parallel/stripegauss";
+  const std::string Indent = "    ";
+  std::string Script;
+  for (const std::string& Line : SplitLines(ReadFile(README))) {
+    const bool Opens = Line == Indent + "#!/bin/sh";
+    if (Opens || Line.compare(0, Indent.size(), Indent) != 0) Script.clear();
+    if (!Opens && Script.empty()) continue;
+    Script += Line.substr(Indent.size()) + "\n";
+    if (Line.compare(Indent.size(), Start.size(), Start) != 0) continue;
+    size_t Program = Script.find(Path);
+    return Program == std::string::npos ? "" : Script.replace(Program, Path.size(), STRIPEGAUSS);
+  }
+  return "";
 }
 
 // The first program of Names not found on the search path or in the
@@ -79,10 +104,14 @@ class SlurmCluster {
                           "--seed-file=" + Directory + "/munged.seed"});
     if (Problem.empty())
       Problem = RunCommand({"ip", "netns", "exec", Machine.HubNamespace(), "slurmctld", "-f", Configuration(), "-i"});
+    // Each slurmd, and so every task of its node, in a host name namespace
+    // of its own, named as the node: Open MPI names its shared memory after
+    // the host name, and two nodes of one name meet in it.
     for (int i = 0; i < kNodeCount && Problem.empty(); i++)
-      Problem = RunCommand(
-          {"ip", "netns", "exec", Machine.HostNamespace(i), "slurmd", "-f", Configuration(), "-N", NodeName(i)});
-    return Problem.empty() ? WaitForIdleNodes() : Problem;
+      Problem = RunCommand({"ip", "netns", "exec", Machine.HostNamespace(i), "unshare", "--uts", "sh", "-c",
+                            "hostname \"$0\" && exec slurmd -f \"$1\" -N \"$0\"", NodeName(i), Configuration()});
+    if (Problem.empty()) Problem = WaitForIdleNodes();
+    return Problem.empty() ? CheckHostNames() : Problem;
   }
 
   // Command run on the login host with the cluster's configuration and the
@@ -126,10 +155,11 @@ class SlurmCluster {
     // node's name): the filesystem is shared, and PMIx makes a directory
     // named after the job step in the temporary one. No cgroups: the
     // processes are tracked by their parents, and the hardware's cores need
-    // not match the two that each node offers.
+    // not match the four that each node offers.
     std::string Nodes;
     for (int i = 0; i < kNodeCount; i++) {
-      Nodes += "NodeName=" + NodeName(i) + " NodeAddr=" + Machine.Address(i) + " CPUs=2 State=UNKNOWN\n";
+      Nodes += "NodeName=" + NodeName(i) + " NodeAddr=" + Machine.Address(i) +
+               " CPUs=" + std::to_string(kTasksPerNode) + " State=UNKNOWN\n";
       for (const char* Kind : {"/spool-", "/tmp-"})
         if (mkdir((Directory + Kind + NodeName(i)).c_str(), 0700) != 0) return "cannot make " + Directory + Kind;
     }
@@ -152,7 +182,7 @@ class SlurmCluster {
                   << "/slurmd-%n.pid\n"
                   << "SlurmctldLogFile=" << Directory << "/slurmctld.log\nSlurmdLogFile=" << Directory
                   << "/slurmd-%n.log\n"
-                  << Nodes << "PartitionName=all Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n";
+                  << Nodes << "PartitionName=" << kPartition << " Nodes=ALL Default=YES MaxTime=INFINITE State=UP\n";
     return Configuration ? "" : "cannot write " + this->Configuration();
   }
 
@@ -171,6 +201,20 @@ class SlurmCluster {
            " seconds; sinfo said: " + Seen;
   }
 
+  // A task on each node says its host name: each node's own name, "" then.
+  std::string CheckHostNames() const {
+    ProgramRun Names = RunProgram(
+        OnLoginHost({"srun", "-N", std::to_string(kNodeCount), "--ntasks-per-node=1", "-l", "hostname"}, {}), "", 20);
+    std::vector<std::string> Lines = SplitLines(Names.Output);
+    std::sort(Lines.begin(), Lines.end());
+    std::string Expected;
+    for (int i = 0; i < kNodeCount; i++) Expected += std::to_string(i) + ": " + NodeName(i) + "\n";
+    std::string Seen;
+    for (const std::string& Line : Lines) Seen += Line + "\n";
+    return Seen == Expected ? ""
+                            : "the nodes' tasks gave the host names\n" + Seen + Names.Errors + "\nnot\n" + Expected;
+  }
+
   const NetworkHosts& Machine;
   std::string Directory;
 };
@@ -184,24 +228,20 @@ const std::vector<std::pair<std::string, std::string>> ClockEnvironment = {{"LD_
 // memory; Open MPI's launcher refuses root unless told.
 std::vector<std::string> RunEnvironment() {
   const std::string Subnet = NetworkHosts::Subnet();
-  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY,
-          "GAUSS_CLOCK=" + std::to_string(kSeed),
-          "UCX_TLS=tcp,self",
-          "UCX_NET_DEVICES=eth0",
-          "OMPI_MCA_pml=ob1",
-          "OMPI_MCA_btl=self,vader,tcp",
-          "OMPI_MCA_btl_tcp_if_include=" + Subnet,
-          "OMPI_MCA_oob_tcp_if_include=" + Subnet,
-          "OMPI_ALLOW_RUN_AS_ROOT=1",
-          "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+  return {"LD_PRELOAD=" FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(kSeed), "UCX_TLS=tcp,self",
+          "UCX_NET_DEVICES=eth0", "OMPI_MCA_pml=ob1", "OMPI_MCA_btl=self,vader,tcp",
+          "OMPI_MCA_btl_tcp_if_include=" + Subnet, "OMPI_MCA_oob_tcp_if_include=" + Subnet, "OMPI_ALLOW_RUN_AS_ROOT=1",
+          "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1",
+          // Eight processes on two cores: one that waits gives its core up.
+          "OMPI_MCA_mpi_yield_when_idle=1"};
 }
 
-// This build's launcher inside an allocation, started on a host whose
-// network interface on the bridge is Interface. All hosts here share one
-// host name, so MPICH's launcher is told which address to give its proxies.
-std::vector<std::string> LauncherInAllocation(const std::string& Interface) {
+// This build's launcher inside an allocation, started on the login host.
+// The host names here resolve nowhere, so MPICH's launcher is told which
+// address, its interface on the bridge, to give its proxies.
+std::vector<std::string> LauncherInAllocation() {
   std::vector<std::string> Command = {LauncherCommand().front()};
-  if (!IsOpenMpi) Command.insert(Command.end(), {"-iface", Interface});
+  if (!IsOpenMpi) Command.insert(Command.end(), {"-iface", "br0"});
   for (const auto& [Name, Value] : ClockEnvironment) {
     std::vector<std::string> Options = EnvironmentOptions(Name, Value);
     Command.insert(Command.end(), Options.begin(), Options.end());
@@ -219,25 +259,51 @@ using Route = ProgramRun (*)(const SlurmCluster& Cluster, const std::string& Dir
 ProgramRun SallocThenLauncher(const SlurmCluster& Cluster, const std::string&) {
   std::vector<std::string> Command = {"salloc", "-Q"};
   Command.insert(Command.end(), Allocation.begin(), Allocation.end());
-  std::vector<std::string> Launcher = LauncherInAllocation("br0");
+  std::vector<std::string> Launcher = LauncherInAllocation();
   Command.insert(Command.end(), Launcher.begin(), Launcher.end());
   return RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(kOrder) + "\n", kHostedRunLimit);
 }
 
-// A job script, which runs on the first node with the order from a file.
-ProgramRun SbatchJobScript(const SlurmCluster& Cluster, const std::string& Directory) {
-  std::ofstream(Directory + "/order") << kOrder << "\n";
-  std::string Script = "#!/bin/sh\n#SBATCH --nodes=" + std::to_string(kNodeCount) +
-                       "\n#SBATCH --ntasks=" + std::to_string(kProcCount) + "\n#SBATCH --output=" + Directory +
-                       "/job.out\n#SBATCH --error=" + Directory + "/job.err\n";
-  for (const std::string& Word : LauncherInAllocation("eth0")) Script += "'" + Word + "' ";
-  Script += "< " + Directory + "/order\n";
+// The value of Field ("JobState") in the controller's one-line account of a
+// job, "" if it has none.
+std::string JobField(const std::string& Account, const std::string& Field) {
+  size_t Start = Account.find(" " + Field + "=");
+  if (Start == std::string::npos) return "";
+  Start += Field.size() + 2;
+  return Account.substr(Start, Account.find_first_of(" \n", Start) - Start);
+}
+
+// The README's job script, submitted from a directory that holds order.txt;
+// it runs on the first node, and its output, standard error with it, is in
+// the directory once the controller has the job as ended.
+ProgramRun SbatchReadmeJobScript(const SlurmCluster& Cluster, const std::string& Directory) {
+  ProgramRun Job;
+  const std::string Script = ReadmeJobScript();
+  if (Script.empty()) {
+    Job.Errors = "README.md has no job script for this build's MPI";
+    return Job;
+  }
+  std::ofstream(Directory + "/order.txt") << kOrder << "\n";
   std::ofstream(Directory + "/job.sh") << Script;
-  ProgramRun Submitted = RunProgram(Cluster.OnLoginHost({"sbatch", "--wait", Directory + "/job.sh"}, RunEnvironment()),
-                                    "", kHostedRunLimit);
-  ProgramRun Job = Submitted;
-  Job.Output = ReadFile(Directory + "/job.out");
-  Job.Errors = ReadFile(Directory + "/job.err") + (Submitted.ExitStatus == 0 ? "" : Submitted.Errors);
+  ProgramRun Submitted = RunProgram(
+      Cluster.OnLoginHost({"env", "-C", Directory, "sbatch", "--parsable", "job.sh"}, RunEnvironment()), "", 20);
+  if (Submitted.ExitStatus != 0 || Submitted.Output.empty()) return Submitted;
+  const std::string Id = SplitLines(Submitted.Output).front();
+  // Asked here rather than by sbatch --wait, which looks again after 2, 8
+  // and then every 32 seconds.
+  std::string Account;
+  auto Ended = [&] {
+    Account = RunProgram(Cluster.OnLoginHost({"scontrol", "-o", "show", "job", Id}, {}), "", 20).Output;
+    const std::string State = JobField(Account, "JobState");
+    return !State.empty() && State != "PENDING" && State != "CONFIGURING" && State != "RUNNING" &&
+           State != "COMPLETING";
+  };
+  Job.TimedOut = !PollUntil(Ended, kHostedRunLimit);
+  Job.Output = ReadFile(Directory + "/stripegauss-" + Id + ".out");
+  if (JobField(Account, "JobState") == "COMPLETED")
+    Job.ExitStatus = 0;
+  else
+    Job.Errors = "the job's account: " + Account;
   return Job;
 }
 
@@ -264,7 +330,7 @@ struct RouteCase {
 };
 
 const RouteCase Routes[] = {{"SallocThenLauncher", SallocThenLauncher},
-                            {"SbatchJobScript", SbatchJobScript},
+                            {"SbatchReadmeJobScript", SbatchReadmeJobScript},
                             {"SrunToEveryTask", SrunToEveryTask},
                             {"SrunToTheRoot", SrunToTheRoot}};
 
@@ -274,7 +340,8 @@ std::string MissingPrerequisite(NetworkHosts& Machine) {
   if (!IsOpenMpi)
     return "MPICH 4.0 over UCX's TCP transport does not always end MPI_Finalize across hosts (see README.md); the "
            "Open MPI build runs these tests";
-  std::string Program = MissingProgram({"munged", "slurmctld", "slurmd", "sinfo", "salloc", "sbatch", "srun"});
+  std::string Program =
+      MissingProgram({"munged", "slurmctld", "slurmd", "sinfo", "salloc", "sbatch", "srun", "scontrol", "unshare"});
   if (!Program.empty()) return Program + " is not installed (scripts/setup.sh installs Slurm and munge)";
   std::string Problem = Machine.AddHub();
   return Problem.empty() ? "" : "no network namespaces here: " + Problem;
@@ -311,9 +378,10 @@ TEST_P(SlurmRouteTest, PrintsWhatOneHostPrints) {
   long Sent = Machine.SentBytes(0) - SentBefore;
   ExpectOutputOfOneHost(Hosted, RunOnOneHost(), kHostedRunLimit);
   EXPECT_EQ(Hosted.Errors, "");
-  // The root's node sent at least the stripe of the process on the other
-  // node, 40 rows.
-  EXPECT_GE(Sent, 8L * kOrder * (kOrder / kProcCount)) << "the stripes did not travel between the nodes";
+  // The root's node sent at least the stripes of the processes on the other
+  // node.
+  EXPECT_GE(Sent, 8L * kOrder * (kOrder / kProcCount) * kTasksPerNode)
+      << "the stripes did not travel between the nodes";
   if (HasFailure()) std::printf("%s", Cluster.Logs().c_str());
 }
 
@@ -366,15 +434,20 @@ TEST_F(SlurmJobTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
   // The root reads its terminal while the others have ended; the terminal
   // is kept drained meanwhile.
   auto RootReads = [&] { return IsBlockedReading(FindTask(Cluster.Configuration(), 0), STDIN_FILENO); };
+  auto OthersEnded = [&] {
+    for (int Task = 1; Task < kProcCount; Task++)
+      if (FindTask(Cluster.Configuration(), Task) != -1) return false;
+    return true;
+  };
   PollUntil(
       [&] {
         Run.ReadUntil("\x01", 0.01);
-        return RootReads() && FindTask(Cluster.Configuration(), 1) == -1 && FindTask(Cluster.Configuration(), 2) == -1;
+        return RootReads() && OthersEnded();
       },
       20);
   EXPECT_TRUE(RootReads()) << "the root is not waiting for a key";
-  EXPECT_EQ(FindTask(Cluster.Configuration(), 1), -1) << "task 1 did not end";
-  EXPECT_EQ(FindTask(Cluster.Configuration(), 2), -1) << "task 2 did not end";
+  for (int Task = 1; Task < kProcCount; Task++)
+    EXPECT_EQ(FindTask(Cluster.Configuration(), Task), -1) << "task " << Task << " did not end";
   if (write(Run.Master, "\n", 1) == 1) {
     EXPECT_EQ(Run.Wait(kHostedRunLimit), 0) << "the run did not end after the key";
   }
