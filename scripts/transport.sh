@@ -9,13 +9,16 @@ transport_environment() {
   local setting name
   local -a settings
   case "$1" in
-    # UCX's System V shared memory, every message sent eagerly: one column's
-    # collectives in 1 to 1.5 times the shared-memory reference.
-    mpich) settings=(UCX_TLS=sysv,self UCX_RNDV_THRESH=inf) ;;
-    # Open MPI's shared-memory transport copying through its own buffers.
-    openmpi) settings=(OMPI_MCA_btl_vader_single_copy_mechanism=none) ;;
+    # MPICH's own: UCX's shared-memory settings that make the collectives
+    # alone faster (UCX_TLS=sysv,self or sm,self with an eager threshold)
+    # made the whole solve slower.
+    mpich) settings=() ;;
+    # Open MPI's shared-memory transport copying through its own buffers, and
+    # its shared-memory collectives, which carry the blocking calls that the
+    # last columns make (they leave the others to its default ones).
+    openmpi) settings=(OMPI_MCA_btl_vader_single_copy_mechanism=none OMPI_MCA_coll_sm_priority=100) ;;
   esac
-  for setting in "${settings[@]}"; do
+  for setting in ${settings[@]+"${settings[@]}"}; do
     name=${setting%%=*}
     [ -n "${!name:-}" ] || echo -n "$setting "
   done
