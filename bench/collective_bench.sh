@@ -42,6 +42,12 @@ measure() {
 }
 
 source scripts/transport.sh
+# The shipped settings of MPI in words.
+shipped_words() {
+  local words
+  words=$(transport_environment "$1")
+  if [ -z "$words" ]; then echo "its defaults"; else echo "\`${words% }\`"; fi
+}
 section=$(mktemp)
 trap 'rm -f "$section"' EXIT
 {
@@ -52,8 +58,8 @@ trap 'rm -f "$section"' EXIT
   echo "\`MPI_Bcast\` of one int and of Size + 1 doubles, blocking and nonblocking (started, then waited for, as"
   echo "stripegauss makes them), beside the same exchange through shared memory (\`MPI_Win_allocate_shared\`, processes"
   echo "spinning on flags), which is what the machine can do; best of 5 rounds of 2000 columns. \"shipped\" is"
-  echo "scripts/transport.sh, which scripts/run.sh and the README's commands use: $(transport_environment mpich) for"
-  echo "MPICH, $(transport_environment openmpi | sed 's/OMPI_MCA_//g') for Open MPI."
+  echo "scripts/transport.sh, which scripts/run.sh and the README's commands use: for MPICH"\
+    "$(shipped_words mpich), for Open MPI $(shipped_words openmpi)."
   echo
   echo "| MPI | setting | P | blocking | nonblocking | reference | blocking / reference | nonblocking / reference |"
   echo "|---|---|--:|--:|--:|--:|--:|--:|"
