@@ -2,6 +2,8 @@
 
 #include <mpi.h>
 
+#include <algorithm>
+
 #include "BlockElimination.h"
 #include "BlockEliminationTuning.h"
 #include "ParallelRun.h"
@@ -94,12 +96,23 @@ static const double* BroadcastPivotRow(EliminationRows* pElimination, int Iter, 
   return pPivotRow;
 }
 
-double EliminationParallelBytes(int RowNum, int Size) { return EliminationBytes(RowNum, Size, kBlockEndSpread); }
+// Blocks per group of the stripes of a solve of order Size. Every stripe
+// completes its copies of all of a group's pivot rows, about 3 G ProcCount /
+// (4 Size) of the work more for groups of G iterations, while an update of
+// more iterations at once passes over the rows fewer times: groups stay at
+// that cost at most 5%.
+static int StripeGroupBlocks(int Size) {
+  return std::max(1, std::min(kGroupBlocks, Size / (15 * ProcCount * kEliminationBlock)));
+}
+
+double EliminationParallelBytes(int RowNum, int Size) {
+  return EliminationBytes(RowNum, Size, kBlockEndSpread, StripeGroupBlocks(Size));
+}
 
 int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, int RowNum) {
   EliminationRows Elimination;
-  const bool Started =
-      StartElimination(&Elimination, pProcRows, pProcVector, pIterOfProcRow, RowNum, Size, kBlockEndSpread);
+  const bool Started = StartElimination(&Elimination, pProcRows, pProcVector, pIterOfProcRow, RowNum, Size,
+                                        kBlockEndSpread, StripeGroupBlocks(Size));
   int SingularColumn = kSolveLackedMemory;
   if (AgreeOnMemory(Started, nullptr, Size)) {
     SingularColumn = -1;

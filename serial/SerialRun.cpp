@@ -4,6 +4,7 @@
 #include <new>
 
 #include "BlockElimination.h"
+#include "BlockEliminationTuning.h"
 #include "ErrorMessages.h"
 #include "MemoryLimit.h"
 #include "OrderInput.h"
@@ -12,7 +13,7 @@
 
 double SerialRunBytes(int Size) {
   double Order = Size;
-  return sizeof(double) * (Order * Order + 2 * Order) + EliminationBytes(Size, Size, kBlockEndGrouped) +
+  return sizeof(double) * (Order * Order + 2 * Order) + EliminationBytes(Size, Size, kBlockEndGrouped, kGroupBlocks) +
          sizeof(int) * 2 * Order;
 }
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "BlockElimination.h"
+#include "BlockEliminationTuning.h"
 #include "Progress.h"
 
 int* pRowOfIter = nullptr;
@@ -29,7 +30,7 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
 
 int EliminateForward(double* pMatrix, double* pVector, int Size) {
   EliminationRows Elimination;
-  if (!StartElimination(&Elimination, pMatrix, pVector, pIterOfRow, Size, Size, kBlockEndGrouped))
+  if (!StartElimination(&Elimination, pMatrix, pVector, pIterOfRow, Size, Size, kBlockEndGrouped, kGroupBlocks))
     return kSolveLackedMemory;
   int SingularColumn = -1;
   for (int Iter = 0; Iter < Size; Iter++) {

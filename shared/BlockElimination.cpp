@@ -15,16 +15,7 @@ static_assert(kPanelStep % kPackedColumns == 0 && kColumnPanel % kPackedColumns 
 // tiles, up to where the kernel's own fetching ahead along the rows begins.
 constexpr int kPrefetchColumns = kPrefetchAhead;
 
-// Iterations per group: a group is one block unless grouped.
-// Iterations per group: a stripe's group is one block. Every stripe
-// completes all of a group's pivot rows, about 3 G P / 4 Size of the work
-// more for groups of G iterations on P stripes; groups of 2 and 4 blocks
-// were no faster on 2 and 4 stripes at order 8000.
-static int GroupLength(BlockEndSchedule Schedule) {
-  return Schedule == kBlockEndGrouped ? kGroupIterations : kEliminationBlock;
-}
-
-static int GroupLength(const EliminationRows* pElimination) { return GroupLength(pElimination->Schedule); }
+static int GroupLength(const EliminationRows* pElimination) { return pElimination->GroupBlocks * kEliminationBlock; }
 
 // Work memory layout, from a 64-byte boundary, for the group whose first
 // iteration is GroupStart, of Group iterations: the multipliers, row r's of
@@ -175,11 +166,12 @@ static void StorePanel(EliminationRows* pElimination, int Iter) {
   }
 }
 
-double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule) {
+double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule, int GroupBlocks) {
+  const int Group = GroupBlocks * kEliminationBlock;
   const bool Spread = Schedule == kBlockEndSpread;
-  return sizeof(double) * ((Spread ? 2.0 : 1.0) * WorkLength(RowCount, Size, GroupLength(Schedule)) +
-                           static_cast<double>(RowCount) * kPanelColumns +
-                           (Spread ? static_cast<double>(GroupLength(Schedule)) * (Size + 1) : 0.0)) +
+  return sizeof(double) *
+             ((Spread ? 2.0 : 1.0) * WorkLength(RowCount, Size, Group) + static_cast<double>(RowCount) * kPanelColumns +
+              (Spread ? static_cast<double>(Group) * (Size + 1) : 0.0)) +
          sizeof(int) * (Spread ? 2.0 : 1.0) * RowCount;
 }
 
@@ -199,13 +191,14 @@ void EndElimination(EliminationRows* pElimination) {
 }
 
 bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
-                      int Size, BlockEndSchedule Schedule) {
+                      int Size, BlockEndSchedule Schedule, int GroupBlocks) {
   *pElimination = EliminationRows{pRows,
                                   pRhs,
                                   pIterOfRow,
                                   RowCount,
                                   Size,
                                   Schedule,
+                                  GroupBlocks,
                                   TileKernelRows(),
                                   {nullptr, nullptr},
                                   nullptr,
@@ -214,12 +207,13 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   0,
                                   nullptr,
                                   TrailingSweep{0, 0, Size, 0, 0}};
-  const long long Length = WorkLength(RowCount, Size, GroupLength(Schedule));
+  const long long Length = WorkLength(RowCount, Size, GroupLength(pElimination));
   const bool Spread = Schedule == kBlockEndSpread;
   pElimination->ppWork[0] = new (std::nothrow) double[Length];
   if (Spread) {
     pElimination->ppWork[1] = new (std::nothrow) double[Length];
-    pElimination->pPivotRows = new (std::nothrow) double[static_cast<long long>(GroupLength(Schedule)) * (Size + 1)];
+    pElimination->pPivotRows =
+        new (std::nothrow) double[static_cast<long long>(GroupLength(pElimination)) * (Size + 1)];
     pElimination->pUnswept = new (std::nothrow) int[RowCount];
   }
   pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelColumns];

@@ -81,6 +81,7 @@ struct EliminationRows {
   int Size;
   // The engine's own.
   BlockEndSchedule Schedule;
+  int GroupBlocks;     // blocks per group, 1 ... kGroupBlocks
   int TileRows;        // of the kernel's tile, at most kTileRows
   double* ppWork[2];   // a group's multipliers and packed pivot rows; blocks take turns when spread
   double* pPanel;      // the panel step's columns and multipliers, column by column over all RowCount rows
@@ -92,13 +93,14 @@ struct EliminationRows {
 };
 
 // Bytes that StartElimination allocates for RowCount rows of Size columns.
-double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule);
+double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule, int GroupBlocks);
 
 // Takes the rows, of which those marked -1 in pIterOfRow remain to serve,
-// and allocates the work memory. Returns false, having allocated nothing,
-// when memory is short.
+// and allocates the work memory, for groups of GroupBlocks blocks (1 ...
+// kGroupBlocks; any gives the same bits). Returns false, having allocated
+// nothing, when memory is short.
 bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
-                      int Size, BlockEndSchedule Schedule);
+                      int Size, BlockEndSchedule Schedule, int GroupBlocks);
 
 // Releases the work memory.
 void EndElimination(EliminationRows* pElimination);

@@ -52,7 +52,7 @@ Outcome SolveWithSerialRoutines(const System& Given) {
 // the serial one. As stripegauss runs it, each block's end-of-block update
 // beyond the next block is done during the next block, a few tiles per
 // iteration, a different number on each stripe.
-Outcome SolveInStripes(const System& Given, int ProcCount) {
+Outcome SolveInStripes(const System& Given, int ProcCount, int GroupBlocks) {
   int Size = static_cast<int>(Given.Vector.size());
   Outcome Out{
       -1, Given.Matrix, Given.Vector, std::vector<double>(Size), std::vector<int>(Size), std::vector<int>(Size, -1)};
@@ -62,7 +62,7 @@ Outcome SolveInStripes(const System& Given, int ProcCount) {
   for (int p = 0; p < ProcCount; p++)
     EXPECT_TRUE(StartElimination(&Stripes[p], Out.Matrix.data() + static_cast<long long>(Start[p]) * Size,
                                  Out.Vector.data() + Start[p], Out.IterOfRow.data() + Start[p], Start[p + 1] - Start[p],
-                                 Size, kBlockEndSpread));
+                                 Size, kBlockEndSpread, GroupBlocks));
   auto Advance = [&](int p, int Tiles) {
     while (Tiles-- != 0 && AdvanceBlockEnd(&Stripes[p])) {
     }
@@ -161,8 +161,11 @@ TEST(BlockElimination, StripesOnOneToFiveProcessesEqualTheLiteralEliminationBitF
     System Given = DenseSystem(Size, 31 + Size);
     Outcome Expected = SolveLiterally(Given);
     for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
-      SCOPED_TRACE(testing::Message() << "order " << Size << " on " << ProcCount << " stripes");
-      ExpectSameBits(SolveInStripes(Given, ProcCount), Expected);
+      for (int GroupBlocks : {1, kGroupBlocks}) {
+        SCOPED_TRACE(testing::Message() << "order " << Size << " on " << ProcCount << " stripes, groups of "
+                                        << GroupBlocks << " blocks");
+        ExpectSameBits(SolveInStripes(Given, ProcCount, GroupBlocks), Expected);
+      }
     }
   }
 }
@@ -176,9 +179,11 @@ TEST(BlockElimination, SpreadStripesOfLargerOrdersEqualTheLiteralEliminationBitF
       System Given = Dense ? DenseSystem(Size, 43 + Size) : TestSystem(Size, 11 + Size);
       Outcome Expected = SolveLiterally(Given);
       for (int ProcCount : {2, 3}) {
-        SCOPED_TRACE(testing::Message() << "order " << Size << (Dense ? " dense" : " test system") << " on "
-                                        << ProcCount << " stripes");
-        ExpectSameBits(SolveInStripes(Given, ProcCount), Expected);
+        for (int GroupBlocks = 1; GroupBlocks <= kGroupBlocks; GroupBlocks++) {
+          SCOPED_TRACE(testing::Message() << "order " << Size << (Dense ? " dense" : " test system") << " on "
+                                          << ProcCount << " stripes, groups of " << GroupBlocks << " blocks");
+          ExpectSameBits(SolveInStripes(Given, ProcCount, GroupBlocks), Expected);
+        }
       }
     }
   }
@@ -211,7 +216,7 @@ TEST(BlockElimination, SingularSystemsStopAtTheSameColumnInTheSameState) {
     ASSERT_EQ(Expected.SingularColumn, Column);
     SCOPED_TRACE(testing::Message() << "order " << Size << ", column " << Column);
     ExpectSameBits(SolveWithSerialRoutines(Given), Expected);
-    ExpectSameBits(SolveInStripes(Given, 3), Expected);
+    for (int GroupBlocks : {1, kGroupBlocks}) ExpectSameBits(SolveInStripes(Given, 3, GroupBlocks), Expected);
   }
 }
 

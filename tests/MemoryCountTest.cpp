@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlockElimination.h"
+#include "BlockEliminationTuning.h"
 #include "HeapWatch.h"
 #include "Launcher.h"
 #include "ParallelRun.h"
@@ -32,24 +33,26 @@ const RowsCase kRowsCases[] = {{0, 0},    {0, 9},     {1, 1},     {3, 7},      {
 
 TEST(EliminationBytes, IsWhatStartEliminationAllocatesAndEndEliminationReleases) {
   for (BlockEndSchedule Schedule : {kBlockEndSpread, kBlockEndGrouped}) {
-    for (const RowsCase& Case : kRowsCases) {
-      SCOPED_TRACE(testing::Message() << Case.RowCount << " rows of " << Case.Size << " columns, "
-                                      << (Schedule == kBlockEndSpread ? "spread" : "grouped"));
-      std::vector<double> Rows(static_cast<size_t>(Case.RowCount) * Case.Size, 1.0), Rhs(Case.RowCount, 1.0);
-      std::vector<int> IterOfRow(Case.RowCount, -1);
-      const long long Before = HeapInUse();
-      ResetHeapPeak();
-      EliminationRows Elimination;
-      const bool Started =
-          StartElimination(&Elimination, Rows.data(), Rhs.data(), IterOfRow.data(), Case.RowCount, Case.Size, Schedule);
-      const long long Allocated = HeapInUse() - Before, Peak = HeapPeak() - Before;
-      if (Started) EndElimination(&Elimination);
-      const long long Left = HeapInUse() - Before;
-      ASSERT_TRUE(Started);
-      EXPECT_EQ(static_cast<double>(Allocated), EliminationBytes(Case.RowCount, Case.Size, Schedule));
-      EXPECT_EQ(Peak, Allocated) << "allocated on the way and released";
-      EXPECT_EQ(Left, 0) << "not released";
-    }
+    for (int GroupBlocks : {1, kGroupBlocks})
+      for (const RowsCase& Case : kRowsCases) {
+        SCOPED_TRACE(testing::Message() << Case.RowCount << " rows of " << Case.Size << " columns, "
+                                        << (Schedule == kBlockEndSpread ? "spread" : "grouped") << ", groups of "
+                                        << GroupBlocks << " blocks");
+        std::vector<double> Rows(static_cast<size_t>(Case.RowCount) * Case.Size, 1.0), Rhs(Case.RowCount, 1.0);
+        std::vector<int> IterOfRow(Case.RowCount, -1);
+        const long long Before = HeapInUse();
+        ResetHeapPeak();
+        EliminationRows Elimination;
+        const bool Started = StartElimination(&Elimination, Rows.data(), Rhs.data(), IterOfRow.data(), Case.RowCount,
+                                              Case.Size, Schedule, GroupBlocks);
+        const long long Allocated = HeapInUse() - Before, Peak = HeapPeak() - Before;
+        if (Started) EndElimination(&Elimination);
+        const long long Left = HeapInUse() - Before;
+        ASSERT_TRUE(Started);
+        EXPECT_EQ(static_cast<double>(Allocated), EliminationBytes(Case.RowCount, Case.Size, Schedule, GroupBlocks));
+        EXPECT_EQ(Peak, Allocated) << "allocated on the way and released";
+        EXPECT_EQ(Left, 0) << "not released";
+      }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BlockEliminationTuning.h"
 #include "LiteralElimination.h"
 #include "SerialSolve.h"
 
@@ -24,8 +25,8 @@ TEST_P(SelectPivotRowTest, ChoosesLargestMagnitudeLowestIndexAmongAvailable) {
   for (int r = 0; r < Size; r++) Matrix[r * Size] = Case.Column[r];
   std::vector<int> IterOfRow = Case.IterOfRow;
   EliminationRows Elimination;
-  ASSERT_TRUE(
-      StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), Size, Size, kBlockEndGrouped));
+  ASSERT_TRUE(StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), Size, Size, kBlockEndGrouped,
+                               kGroupBlocks));
   EXPECT_EQ(SelectPivotRow(&Elimination, 0), Case.ExpectedRow);
   EndElimination(&Elimination);
 }
