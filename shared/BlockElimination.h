@@ -20,17 +20,17 @@
 // - a new pivot row is completed (its columns right of the step get the
 //   block's earlier iterations) up to its group's end before it is used,
 //   and its part right of the step is packed there;
-// - at the end of the block its updates reach the columns right of the block
-//   of the rows still remaining, tile by tile (UpdateTrailingTile). Rows that
-//   served within the block are complete already and are left out.
+// - blocks form groups of GroupBlocks; at the end of a block its updates
+//   reach its group's columns right of it in the rows still remaining, tile
+//   by tile (UpdateTrailingTile). Rows that served within the block are
+//   complete already and are left out.
 // At a group's end its pivot rows get the group's iterations on the columns
 // right of the group, in tiles of rows, and are packed there; then the
-// remaining rows get them. A stripe's group is one block (kBlockEndSpread):
-// its pivot rows come from every stripe, so each stripe completes its own
-// copies of them (PivotRowSlot) and nobody's pivot row waits for that before
-// it is sent. When the rows are the whole system (kBlockEndGrouped), blocks
-// form groups of kGroupBlocks, and a block's end updates only its group's
-// columns right of it.
+// remaining rows get them. A stripe's pivot rows come from every stripe
+// (kBlockEndSpread), so each stripe completes its own copies of them
+// (PivotRowSlot) and nobody's pivot row waits for that before it is sent;
+// when the rows are the whole system (kBlockEndGrouped), they are completed
+// in place.
 //
 // A driver makes these calls at iteration Iter, around its own choice of the
 // pivot (a stripe driver's collectives are marked *):
