@@ -1,6 +1,8 @@
 #include "ParallelRun.h"
 
 #include <mpi.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -47,6 +49,17 @@ bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Si
   return FirstFailed == ProcCount;
 }
 
+namespace {
+// SIGHUP's disposition as the process started: the default, or ignored under
+// nohup. UCX, below MPICH, takes the signal as it loads, for a debugging aid
+// of its own, which would keep a process going after its terminal has
+// closed; read before any library initialises, it is put back after MPI_Init.
+struct sigaction StartingHangUp;
+void RecordStartingHangUp(int, char**, char**) { sigaction(SIGHUP, nullptr, &StartingHangUp); }
+__attribute__((section(".preinit_array"), used)) void (*const pRecordStartingHangUp)(int, char**,
+                                                                                     char**) = RecordStartingHangUp;
+}  // namespace
+
 // Whether this process's share of a run of order Size fits in the memory
 // that it may take, counting together the processes that share its host.
 static bool ProcFitsInMemory(int Size, MemoryShortfall* pShortfall) {
@@ -61,7 +74,11 @@ static bool ProcFitsInMemory(int Size, MemoryShortfall* pShortfall) {
 
 void StartParallelProcess(int* pArgc, char*** pArgv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
+  // MPI_Init opens descriptors of its own: on a closed standard input one
+  // would take descriptor 0, and the root would read the order from it.
+  HoldClosedDescriptor(STDIN_FILENO);
   MPI_Init(pArgc, pArgv);
+  sigaction(SIGHUP, &StartingHangUp, nullptr);
   MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
 }

@@ -11,8 +11,10 @@ extern int* pIterOfProcRow;  // RowNum: iteration at which each own row served, 
 extern int* pStripeStart;    // ProcCount: first global row of each rank's stripe
 extern int* pStripeLen;      // ProcCount: rows of each rank's stripe
 
-// Makes standard output unbuffered, starts MPI with the program's arguments
-// and sets ProcRank and ProcCount.
+// Makes standard output unbuffered, holds a closed standard input closed,
+// starts MPI with the program's arguments, leaves SIGHUP as the process
+// started with it (a hang-up ends the process, as SIGTERM does, unless it
+// was ignored) and sets ProcRank and ProcCount.
 void StartParallelProcess(int* pArgc, char*** pArgv);
 
 // The root asks for the order and broadcasts it; every process sizes its

@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,6 +31,15 @@ double* AllocateRows(long long Count) {
 }
 
 void ReleaseRows(double* pRows) { operator delete[](pRows, std::align_val_t(kHugePageBytes)); }
+
+void HoldClosedDescriptor(int Descriptor) {
+  if (fcntl(Descriptor, F_GETFD) >= 0) return;
+  int Placeholder = open("/dev/null", Descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+  if (Placeholder >= 0 && Placeholder != Descriptor) {
+    dup2(Placeholder, Descriptor);
+    close(Placeholder);
+  }
+}
 
 bool IsTerminalInput() { return isatty(STDIN_FILENO) == 1; }
 

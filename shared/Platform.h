@@ -5,6 +5,12 @@
 // after about 49.7 days.
 unsigned int GetTickCount();
 
+// Where descriptor Descriptor (standard input or output) is closed, opens
+// /dev/null on it for the other direction only, so that every read of
+// standard input or write of standard output fails with EBADF as on a closed
+// descriptor, and no file or socket opened later takes its place.
+void HoldClosedDescriptor(int Descriptor);
+
 // True when standard input is a terminal.
 bool IsTerminalInput();
 
