@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Launcher.h"
@@ -293,6 +294,28 @@ TEST_P(RefusedOrderTest, RootSaysWhyAndEveryProcessEndsWithStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(Launcher, RefusedOrderTest, testing::ValuesIn(RefusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& Info) { return Info.param.pName; });
+
+// The root's own standard input unreadable (the launcher's is not): named
+// as singlegauss names it, also when closed, where MPI_Init would otherwise
+// have opened a descriptor of its own in its place.
+class UnreadableInputTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(UnreadableInputTest, RootNamesTheCauseAndEveryProcessEndsWithStatus1) {
+  std::vector<std::string> Command = LauncherCommand();
+  Command.insert(Command.end(), {"-n", "1", "sh", "-c", GetParam().first, STRIPEGAUSS, ":", "-n", "2", STRIPEGAUSS});
+  ProgramRun Run = RunProgram(Command, "5\n", 60);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_EQ(Run.Errors, std::string("Error: the size could not be read: standard input: ") + GetParam().second + ".\n");
+  EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, UnreadableInputTest,
+                         testing::Values(std::make_pair("exec \"$0\" < /", "Is a directory"),
+                                         std::make_pair("exec \"$0\" <&-", "Bad file descriptor")),
+                         [](const testing::TestParamInfo<std::pair<const char*, const char*>>& Info) {
+                           return Info.index == 0 ? "Directory" : "Closed";
+                         });
 
 // A few hundred random replies on 3 processes, in shards that ctest can run
 // side by side, each drawn from a fixed seed: every run solves the order or
