@@ -83,14 +83,36 @@ void StartParallelProcess(int* pArgc, char*** pArgv) {
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
 }
 
+// Whether the run has processes on more than one host under an MPI that
+// does not always end such a run: Debian 12's MPICH over UCX's TCP transport
+// may never finish MPI_Finalize there (see README.md). Every process sees
+// the same, its host's group smaller than the run. Collective.
+static bool SpansHostsThatMpiMayNotEnd() {
+#ifdef MPICH_VERSION
+  MPI_Comm HostComm;
+  int HostProcesses;
+  MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &HostComm);
+  MPI_Comm_size(HostComm, &HostProcesses);
+  MPI_Comm_free(&HostComm);
+  return HostProcesses < ProcCount;
+#else
+  return false;
+#endif
+}
+
 void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
                       double** pProcResult, int* Size, int* RowNum) {
-  if (ProcRank == 0) {
-    printf("\nEnter the size of the matrix and the vector: ");
-    *Size = ReadSystemOrder();
+  if (SpansHostsThatMpiMayNotEnd()) {
+    if (ProcRank == 0) ReportSeveralHosts();
+    *Size = -1;
+  } else {
+    if (ProcRank == 0) {
+      printf("\nEnter the size of the matrix and the vector: ");
+      *Size = ReadSystemOrder();
+    }
+    // A refused order travels as -1, on which every process stops alike.
+    MPI_Bcast(Size, 1, MPI_INT, 0, MPI_COMM_WORLD);
   }
-  // A refused order travels as -1, on which every process stops alike.
-  MPI_Bcast(Size, 1, MPI_INT, 0, MPI_COMM_WORLD);
   AllocateParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, Size, RowNum);
   if (ProcRank == 0 && *Size >= 0) FillRandomSystem(*pMatrix, *pVector, *Size);
 }

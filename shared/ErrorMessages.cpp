@@ -19,6 +19,12 @@ void ReportUnreadableOrder(int ErrorNumber) {
   fprintf(stderr, "Error: the size could not be read: standard input: %s.\n", strerror(ErrorNumber));
 }
 
+void ReportSeveralHosts() {
+  fprintf(stderr,
+          "Error: this run has processes on more than one host, where this build's MPI (MPICH) does not always end "
+          "it; across hosts use the Open MPI build (cmake -DGAUSS_MPI=openmpi) and mpiexec.openmpi.\n");
+}
+
 void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall) {
   const double Mebibyte = 1024.0 * 1024.0;
   fprintf(stderr, "Error: a system of size %d needs %.0f MiB", Size, Shortfall.NeededBytes / Mebibyte);
