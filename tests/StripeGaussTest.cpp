@@ -303,7 +303,9 @@ class UnreadableInputTest : public testing::TestWithParam<std::pair<const char*,
 TEST_P(UnreadableInputTest, RootNamesTheCauseAndEveryProcessEndsWithStatus1) {
   std::vector<std::string> Command = LauncherCommand();
   Command.insert(Command.end(), {"-n", "1", "sh", "-c", GetParam().first, STRIPEGAUSS, ":", "-n", "2", STRIPEGAUSS});
-  ProgramRun Run = RunProgram(Command, "5\n", 60);
+  // No input for the launcher: Open MPI's crashes when it forwards input to
+  // a root that has already ended.
+  ProgramRun Run = RunProgram(Command, "", 60);
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.ExitStatus, 1);
   EXPECT_EQ(Run.Errors, std::string("Error: the size could not be read: standard input: ") + GetParam().second + ".\n");
