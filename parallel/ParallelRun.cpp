@@ -32,7 +32,7 @@ double ProcRunBytes(int Size, int Rank) {
                  sizeof(int) * (Order + Rows + 4.0 * ProcCount);
   // The root's full system and solution, and the trace.
   if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size);
-  return Bytes;
+  return AllocatorBytes(Bytes);
 }
 
 bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size) {

@@ -12,8 +12,8 @@
 
 double SerialRunBytes(int Size) {
   double Order = Size;
-  return sizeof(double) * (Order * Order + 2 * Order) + EliminationBytes(Size, Size, kBlockEndGrouped) +
-         sizeof(int) * 2 * Order;
+  return AllocatorBytes(sizeof(double) * (Order * Order + 2 * Order) + EliminationBytes(Size, Size, kBlockEndGrouped) +
+                        sizeof(int) * 2 * Order);
 }
 
 void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* Size) {
