@@ -55,28 +55,25 @@ std::pair<std::string, std::string> WriteLauncherFiles(const NetworkHosts& Machi
   return {LauncherScript, HostFile};
 }
 
-// Three hosts with the launcher files written: "" then, else why not (a
-// machine without root or namespaces skips the test).
-std::string MakeHosts(NetworkHosts* pMachine, std::pair<std::string, std::string>* pFiles, bool* pSkip) {
-  *pSkip = true;
-  if (geteuid() != 0) return "network namespaces need root";
-  std::string Problem = pMachine->AddHub();
-  if (!Problem.empty()) return "no network namespaces here: " + Problem;
-  *pSkip = false;
-  Problem = pMachine->Build();
-  if (!Problem.empty()) return Problem;
-  *pFiles = WriteLauncherFiles(*pMachine);
-  return pFiles->first.empty() ? "could not write the launcher files" : "";
-}
+// Three hosts with the launcher files written; a machine without root or
+// network namespaces skips the tests.
+class SeveralHostsTest : public testing::Test {
+ protected:
+  NetworkHosts Machine{3};
+  std::pair<std::string, std::string> Files;  // the launcher script and the host file
 
-TEST(SeveralHostsTest, MpichRefusesThreeHostsEveryTime) {
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+    std::string Problem = Machine.AddHub();
+    if (!Problem.empty()) GTEST_SKIP() << "no network namespaces here: " << Problem;
+    ASSERT_EQ(Machine.Build(), "");
+    Files = WriteLauncherFiles(Machine);
+    ASSERT_NE(Files.first, "") << "could not write the launcher files";
+  }
+};
+
+TEST_F(SeveralHostsTest, MpichRefusesThreeHostsEveryTime) {
   if (!IsMpich) GTEST_SKIP() << "the Open MPI build runs on several hosts";
-  NetworkHosts Machine(3);
-  std::pair<std::string, std::string> Files;
-  bool Skip;
-  std::string Problem = MakeHosts(&Machine, &Files, &Skip);
-  if (Skip) GTEST_SKIP() << Problem;
-  ASSERT_EQ(Problem, "");
   // Hydra's proxies reach the launcher over eth0, started through the script.
   const std::vector<std::string> Command = {"ip",         "netns",
                                             "exec",       Machine.HostNamespace(0),
@@ -101,14 +98,8 @@ TEST(SeveralHostsTest, MpichRefusesThreeHostsEveryTime) {
   }
 }
 
-TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
+TEST_F(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
   if (IsMpich) GTEST_SKIP() << "the MPICH build refuses several hosts";
-  NetworkHosts Machine(3);
-  std::pair<std::string, std::string> Files;
-  bool Skip;
-  std::string Problem = MakeHosts(&Machine, &Files, &Skip);
-  if (Skip) GTEST_SKIP() << Problem;
-  ASSERT_EQ(Problem, "");
   const auto& [LauncherScript, HostFile] = Files;
 
   // The launcher runs on the first host and starts the others' daemons
