@@ -46,7 +46,8 @@ double ProcRunBytes(int Size, int Rank);
 // The agreement that follows every allocation of a run: every process
 // passes whether its own succeeded, and pShortfall, what a process that
 // refused for lack of memory before allocating found (null after a failed
-// allocation). The lowest rank that failed says so; returns, on every
+// allocation). The process whose need exceeds its limit most says so (after
+// a failed allocation, the lowest rank that failed); returns, on every
 // process alike, whether all succeeded. Collective.
 bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size);
 

@@ -170,6 +170,19 @@ TEST(SingleGaussRun, SeesTheMemoryLimitOfItsOwnControlGroup) {
   EXPECT_EQ(Solved.ExitStatus, 0) << Solved.Errors;
 }
 
+// Under an address-space limit of 60 MB, every order that the memory check
+// accepts allocates what its run takes, and every refusal reads as one.
+TEST(SingleGaussRun, AnOrderThatPassesTheMemoryCheckAllocates) {
+#ifdef GAUSS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+  auto RunOrder = [](int Order) {
+    return RunProgram({"sh", "-c", "ulimit -v 60000; exec \"$0\" > /dev/null", Program}, std::to_string(Order) + "\n",
+                      60);
+  };
+  EXPECT_EQ(ProblemAtTheMemoryBoundary(RunOrder, 100, 4000), "");
+}
+
 // Standard input that cannot be read is named as such, not taken for its end.
 TEST(SingleGaussRun, NamesAReadErrorOnStandardInput) {
   for (auto Case : {std::make_pair("exec \"$0\" < /", "Is a directory"),

@@ -389,6 +389,21 @@ TEST(AllocationFailureTest, ProcessesOfOneHostCountTogether) {
   EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
 }
 
+// Under an address-space limit of 160 MB on each of 3 processes, every order
+// that the memory check accepts allocates what its run takes, and every
+// refusal reads as one.
+TEST(AllocationFailureTest, AnOrderThatPassesTheMemoryCheckAllocates) {
+#ifdef GAUSS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+  auto RunOrder = [](int Order) {
+    std::vector<std::string> Command = LauncherCommand();
+    Command.insert(Command.end(), {"-n", "3", "sh", "-c", "ulimit -v 160000; exec \"$0\" > /dev/null", STRIPEGAUSS});
+    return RunProgram(Command, std::to_string(Order) + "\n", kRunTimeLimit);
+  };
+  EXPECT_EQ(ProblemAtTheMemoryBoundary(RunOrder, 100, 4000), "");
+}
+
 // The largest order whose square fits in an int, 46340, with address spaces
 // of 1 GiB standing in for small machines: whichever processes are limited,
 // each sees it before it allocates, and every process ends with status 1.
