@@ -389,16 +389,19 @@ TEST(AllocationFailureTest, ProcessesOfOneHostCountTogether) {
   EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
 }
 
-// Under an address-space limit of 160 MB on each of 3 processes, every order
+// Under an address-space limit on each of 3 processes, of 160 MB (300 MB
+// for Open MPI, which fails to start its threads in much less), every order
 // that the memory check accepts allocates what its run takes, and every
 // refusal reads as one.
 TEST(AllocationFailureTest, AnOrderThatPassesTheMemoryCheckAllocates) {
 #ifdef GAUSS_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
 #endif
-  auto RunOrder = [](int Order) {
+  const std::string Limit = std::string(MpiName) == "openmpi" ? "300000" : "160000";
+  auto RunOrder = [&](int Order) {
     std::vector<std::string> Command = LauncherCommand();
-    Command.insert(Command.end(), {"-n", "3", "sh", "-c", "ulimit -v 160000; exec \"$0\" > /dev/null", STRIPEGAUSS});
+    Command.insert(Command.end(),
+                   {"-n", "3", "sh", "-c", "ulimit -v " + Limit + "; exec \"$0\" > /dev/null", STRIPEGAUSS});
     return RunProgram(Command, std::to_string(Order) + "\n", kRunTimeLimit);
   };
   EXPECT_EQ(ProblemAtTheMemoryBoundary(RunOrder, 100, 4000), "");
