@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "Platform.h"
+
 namespace {
 // The part of a limit that a run may take: the rest is left for the system
 // and the program's own pages.
@@ -118,9 +120,10 @@ void ConsiderResourceLimit(TightestLimit* pLimit, int Resource, const char* pUse
 }  // namespace
 
 double AllocatorBytes(double Bytes) {
-  const int kRunBlocks = 24;
-  const double HugePage = 1 << 21, Header = 64;
-  return Bytes + kRunBlocks * (static_cast<double>(sysconf(_SC_PAGESIZE)) + Header) + HugePage;
+  constexpr int kRunBlocks = 24;
+  constexpr double kHeaderBytes = 64;
+  return Bytes + kRunBlocks * (static_cast<double>(sysconf(_SC_PAGESIZE)) + kHeaderBytes) +
+         static_cast<double>(kHugePageBytes);
 }
 
 bool FitsInMemory(const MemoryNeed& Need, MemoryShortfall* pShortfall) {

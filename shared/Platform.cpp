@@ -19,9 +19,6 @@ unsigned int GetTickCount() {
   return static_cast<unsigned int>(Milliseconds);
 }
 
-// The size of a huge page on x86-64.
-constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
-
 double* AllocateRows(long long Count) {
   const std::size_t Bytes = static_cast<std::size_t>(Count) * sizeof(double);
   void* pRows = operator new[](Bytes, std::align_val_t(kHugePageBytes), std::nothrow);

@@ -1,6 +1,8 @@
 #ifndef GAUSS_PLATFORM_H
 #define GAUSS_PLATFORM_H
 
+#include <cstddef>
+
 // Milliseconds of a monotonic clock as an unsigned 32-bit count, which wraps
 // after about 49.7 days.
 unsigned int GetTickCount();
@@ -18,6 +20,9 @@ bool IsTerminalInput();
 // restores the terminal's mode afterwards, also when a signal ends the wait.
 // Otherwise: consumes one character of standard input, or returns at its end.
 void WaitForKey();
+
+// The size of a huge page on x86-64, to which AllocateRows aligns.
+constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
 
 // Count doubles for a matrix or a stripe, or nullptr when memory is short;
 // released by ReleaseRows. The elimination reads rows far apart in memory:
