@@ -392,7 +392,8 @@ TEST(AllocationFailureTest, ProcessesOfOneHostCountTogether) {
 // Under an address-space limit on each of 3 processes, of 160 MB (300 MB
 // for Open MPI, which fails to start its threads in much less), every order
 // that the memory check accepts allocates what its run takes, and every
-// refusal reads as one.
+// refusal reads as one. A run near the limit takes a second on an idle
+// machine, and a minute and more beside busy loops on the same cores.
 TEST(AllocationFailureTest, AnOrderThatPassesTheMemoryCheckAllocates) {
 #ifdef GAUSS_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
@@ -402,9 +403,9 @@ TEST(AllocationFailureTest, AnOrderThatPassesTheMemoryCheckAllocates) {
     std::vector<std::string> Command = LauncherCommand();
     Command.insert(Command.end(),
                    {"-n", "3", "sh", "-c", "ulimit -v " + Limit + "; exec \"$0\" > /dev/null", STRIPEGAUSS});
-    return RunProgram(Command, std::to_string(Order) + "\n", kRunTimeLimit);
+    return RunProgram(Command, std::to_string(Order) + "\n", 5 * kRunTimeLimit);
   };
-  EXPECT_EQ(ProblemAtTheMemoryBoundary(RunOrder, 100, 4000), "");
+  EXPECT_EQ(ProblemAtTheMemoryBoundary(RunOrder, 1000, 6000), "");
 }
 
 // The largest order whose square fits in an int, 46340, with address spaces
