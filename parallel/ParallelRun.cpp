@@ -67,13 +67,22 @@ __attribute__((section(".preinit_array"), used)) void (*const pRecordStartingHan
 
 // Whether this process's share of a run of order Size fits in the memory
 // that it may take, counting together the processes that share its host.
-static bool ProcFitsInMemory(int Size, MemoryShortfall* pShortfall) {
+// *pSeveralHosts tells, alike on every process, whether the run has
+// processes on more than one host under an MPI that does not always end
+// such a run: Debian 12's MPICH over UCX's TCP transport may never finish
+// MPI_Finalize there (see README.md).
+static bool ProcFitsInMemory(int Size, MemoryShortfall* pShortfall, bool* pSeveralHosts) {
   MemoryNeed Need = {Size, ProcRunBytes(Size, ProcRank), 0, 0};
   MPI_Comm HostComm;
   MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &HostComm);
   MPI_Allreduce(&Need.ProcBytes, &Need.HostBytes, 1, MPI_DOUBLE, MPI_SUM, HostComm);
   MPI_Comm_size(HostComm, &Need.HostProcesses);
   MPI_Comm_free(&HostComm);
+#ifdef MPICH_VERSION
+  *pSeveralHosts = Need.HostProcesses < ProcCount;
+#else
+  *pSeveralHosts = false;
+#endif
   return FitsInMemory(Need, pShortfall);
 }
 
@@ -88,36 +97,14 @@ void StartParallelProcess(int* pArgc, char*** pArgv) {
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
 }
 
-// Whether the run has processes on more than one host under an MPI that
-// does not always end such a run: Debian 12's MPICH over UCX's TCP transport
-// may never finish MPI_Finalize there (see README.md). Every process sees
-// the same, its host's group smaller than the run. Collective.
-static bool SpansHostsThatMpiMayNotEnd() {
-#ifdef MPICH_VERSION
-  MPI_Comm HostComm;
-  int HostProcesses;
-  MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &HostComm);
-  MPI_Comm_size(HostComm, &HostProcesses);
-  MPI_Comm_free(&HostComm);
-  return HostProcesses < ProcCount;
-#else
-  return false;
-#endif
-}
-
 void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
                       double** pProcResult, int* Size, int* RowNum) {
-  if (SpansHostsThatMpiMayNotEnd()) {
-    if (ProcRank == 0) ReportSeveralHosts();
-    *Size = -1;
-  } else {
-    if (ProcRank == 0) {
-      printf("\nEnter the size of the matrix and the vector: ");
-      *Size = ReadSystemOrder();
-    }
-    // A refused order travels as -1, on which every process stops alike.
-    MPI_Bcast(Size, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  if (ProcRank == 0) {
+    printf("\nEnter the size of the matrix and the vector: ");
+    *Size = ReadSystemOrder();
   }
+  // A refused order travels as -1, on which every process stops alike.
+  MPI_Bcast(Size, 1, MPI_INT, 0, MPI_COMM_WORLD);
   AllocateParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, Size, RowNum);
   if (ProcRank == 0 && *Size >= 0) FillRandomSystem(*pMatrix, *pVector, *Size);
 }
@@ -148,7 +135,14 @@ void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, d
 
   *RowNum = StripeLength(*Size, ProcRank);
   MemoryShortfall Shortfall;
-  const bool Fits = ProcFitsInMemory(*Size, &Shortfall);
+  bool SeveralHosts;
+  const bool Fits = ProcFitsInMemory(*Size, &Shortfall, &SeveralHosts);
+  if (SeveralHosts) {
+    if (ProcRank == 0) ReportSeveralHosts();
+    *Size = -1;
+    *RowNum = 0;
+    return;
+  }
   if (Fits) AllocateProcArrays(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, *Size, *RowNum);
   const bool Allocated = Fits && *pProcRows != nullptr && *pProcVector != nullptr && *pProcResult != nullptr &&
                          pRowOfIter != nullptr && pIterOfProcRow != nullptr && pStripeStart != nullptr &&

@@ -17,10 +17,10 @@ extern int* pStripeLen;      // ProcCount: rows of each rank's stripe
 // was ignored) and sets ProcRank and ProcCount.
 void StartParallelProcess(int* pArgc, char*** pArgv);
 
-// A run of the MPICH build that has processes on more than one host is
-// refused before the prompt. Otherwise the root asks for the order and
-// broadcasts it; every process sizes its stripe and allocates its arrays,
-// the root also the full system, which it fills at random. A refused order or a failed allocation anywhere leaves
+// The root asks for the order and broadcasts it; every process sizes its
+// stripe and allocates its arrays, the root also the full system, which it
+// fills at random; a run of the MPICH build that has processes on more than
+// one host is refused before it allocates. A refused order or a failed allocation anywhere leaves
 // *Size = -1 and every array null on every process, the root having said why.
 void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
                       double** pProcResult, int* Size, int* RowNum);

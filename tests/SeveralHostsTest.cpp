@@ -4,7 +4,7 @@
 // the namespace named by the address instead of logging in. Through Open
 // MPI's launcher the run must end by itself and print what a run of the same
 // system on one host prints; the MPICH build, which does not always end such
-// a run, must refuse it every time, before the prompt, and end.
+// a run, must refuse it every time, before it allocates, and end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -94,7 +94,7 @@ TEST_F(SeveralHostsTest, MpichRefusesThreeHostsEveryTime) {
     EXPECT_EQ(Hosted.Errors,
               "Error: this run has processes on more than one host, where this build's MPI (MPICH) does not always "
               "end it; across hosts use the Open MPI build (cmake -DGAUSS_MPI=openmpi) and mpiexec.openmpi.\n");
-    EXPECT_EQ(Hosted.Output, kParallelBanner);
+    EXPECT_EQ(Hosted.Output, std::string(kParallelBanner) + kParallelPrompt);
   }
 }
 
