@@ -1,6 +1,8 @@
 #include "ParallelRun.h"
 
 #include <mpi.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -29,38 +31,67 @@ double ProcRunBytes(int Size, int Rank) {
                  sizeof(int) * (Order + Rows + 4.0 * ProcCount);
   // The root's full system and solution, and the trace.
   if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size);
-  return Bytes;
+  return AllocatorBytes(Bytes);
 }
 
 bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size) {
-  // The lowest rank that failed speaks for all.
-  int Candidate = ProcSucceeded ? ProcCount : ProcRank;
-  int FirstFailed;
-  MPI_Allreduce(&Candidate, &FirstFailed, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
-  if (FirstFailed == ProcRank) {
+  // The process whose need exceeds its limit by the largest factor speaks
+  // for all, since that limit binds the run; a failed allocation counts as
+  // a factor of 1. MAXLOC keeps the lowest rank among equals.
+  struct {
+    double Factor;
+    int Rank;
+  } Own = {-1.0, ProcRank}, Speaker;
+  if (!ProcSucceeded) Own.Factor = pShortfall != nullptr ? pShortfall->NeededBytes / pShortfall->UsableBytes : 1.0;
+  MPI_Allreduce(&Own, &Speaker, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD);
+  if (Speaker.Factor >= 0 && Speaker.Rank == ProcRank) {
     if (pShortfall != nullptr)
       ReportMemoryShortfall(Size, *pShortfall);
     else
       ReportAllocationFailure(Size);
   }
-  return FirstFailed == ProcCount;
+  return Speaker.Factor < 0;
 }
+
+namespace {
+// SIGHUP's disposition as the process started: the default, or ignored under
+// nohup. UCX, below MPICH, takes the signal as it loads, for a debugging aid
+// of its own, which would keep a process going after its terminal has
+// closed; read before any library initialises, it is put back after MPI_Init.
+struct sigaction StartingHangUp;
+void RecordStartingHangUp(int, char**, char**) { sigaction(SIGHUP, nullptr, &StartingHangUp); }
+__attribute__((section(".preinit_array"), used)) void (*const pRecordStartingHangUp)(int, char**,
+                                                                                     char**) = RecordStartingHangUp;
+}  // namespace
 
 // Whether this process's share of a run of order Size fits in the memory
 // that it may take, counting together the processes that share its host.
-static bool ProcFitsInMemory(int Size, MemoryShortfall* pShortfall) {
+// *pSeveralHosts tells, alike on every process, whether the run has
+// processes on more than one host under an MPI that does not always end
+// such a run: Debian 12's MPICH over UCX's TCP transport may never finish
+// MPI_Finalize there (see README.md).
+static bool ProcFitsInMemory(int Size, MemoryShortfall* pShortfall, bool* pSeveralHosts) {
   MemoryNeed Need = {Size, ProcRunBytes(Size, ProcRank), 0, 0};
   MPI_Comm HostComm;
   MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &HostComm);
   MPI_Allreduce(&Need.ProcBytes, &Need.HostBytes, 1, MPI_DOUBLE, MPI_SUM, HostComm);
   MPI_Comm_size(HostComm, &Need.HostProcesses);
   MPI_Comm_free(&HostComm);
+#ifdef MPICH_VERSION
+  *pSeveralHosts = Need.HostProcesses < ProcCount;
+#else
+  *pSeveralHosts = false;
+#endif
   return FitsInMemory(Need, pShortfall);
 }
 
 void StartParallelProcess(int* pArgc, char*** pArgv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
+  // MPI_Init opens descriptors of its own: on a closed standard input one
+  // would take descriptor 0, and the root would read the order from it.
+  HoldClosedDescriptor(STDIN_FILENO);
   MPI_Init(pArgc, pArgv);
+  sigaction(SIGHUP, &StartingHangUp, nullptr);
   MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
 }
@@ -103,7 +134,14 @@ void AllocateParallelRun(double** pMatrix, double** pVector, double** pResult, d
 
   *RowNum = StripeLength(*Size, ProcRank);
   MemoryShortfall Shortfall;
-  const bool Fits = ProcFitsInMemory(*Size, &Shortfall);
+  bool SeveralHosts;
+  const bool Fits = ProcFitsInMemory(*Size, &Shortfall, &SeveralHosts);
+  if (SeveralHosts) {
+    if (ProcRank == 0) ReportSeveralHosts();
+    *Size = -1;
+    *RowNum = 0;
+    return;
+  }
   if (Fits) AllocateProcArrays(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult, *Size, *RowNum);
   const bool Allocated = Fits && *pProcRows != nullptr && *pProcVector != nullptr && *pProcResult != nullptr &&
                          pRowOfIter != nullptr && pIterOfProcRow != nullptr && pStripeStart != nullptr &&

@@ -11,13 +11,16 @@ extern int* pIterOfProcRow;  // RowNum: iteration at which each own row served, 
 extern int* pStripeStart;    // ProcCount: first global row of each rank's stripe
 extern int* pStripeLen;      // ProcCount: rows of each rank's stripe
 
-// Makes standard output unbuffered, starts MPI with the program's arguments
-// and sets ProcRank and ProcCount.
+// Makes standard output unbuffered, holds a closed standard input closed,
+// starts MPI with the program's arguments, leaves SIGHUP as the process
+// started with it (a hang-up ends the process, as SIGTERM does, unless it
+// was ignored) and sets ProcRank and ProcCount.
 void StartParallelProcess(int* pArgc, char*** pArgv);
 
 // The root asks for the order and broadcasts it; every process sizes its
 // stripe and allocates its arrays, the root also the full system, which it
-// fills at random. A refused order or a failed allocation anywhere leaves
+// fills at random; a run of the MPICH build that has processes on more than
+// one host is refused before it allocates. A refused order or a failed allocation anywhere leaves
 // *Size = -1 and every array null on every process, the root having said why.
 void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,
                       double** pProcResult, int* Size, int* RowNum);
@@ -42,7 +45,8 @@ double ProcRunBytes(int Size, int Rank);
 // The agreement that follows every allocation of a run: every process
 // passes whether its own succeeded, and pShortfall, what a process that
 // refused for lack of memory before allocating found (null after a failed
-// allocation). The lowest rank that failed says so; returns, on every
+// allocation). The process whose need exceeds its limit most says so (after
+// a failed allocation, the lowest rank that failed); returns, on every
 // process alike, whether all succeeded. Collective.
 bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size);
 

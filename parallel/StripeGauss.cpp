@@ -8,8 +8,10 @@
 // computed from data that is the same everywhere, and root-only steps make
 // none, so the processes stay in step without further messages:
 //   set-up: the broadcast of the order from rank 0; the split of the
-//     processes by host and a sum of their memory needs within each host;
-//     the allocation agreement (a minimum over the ranks that failed);
+//     processes by host and a sum of their memory needs within each host
+//     (in the MPICH build, a run on several hosts stops there, alike
+//     everywhere); the allocation agreement (a MAXLOC over how far each
+//     failed);
 //   an agreement on the output so far (a maximum over failed writes);
 //   the scatter: an allocation agreement on its tables, then the scatter of
 //     the matrix and that of the right-hand side;

@@ -13,8 +13,8 @@
 
 double SerialRunBytes(int Size) {
   double Order = Size;
-  return sizeof(double) * (Order * Order + 2 * Order) + EliminationBytes(Size, Size, kBlockEndGrouped, kGroupBlocks) +
-         sizeof(int) * 2 * Order;
+  return AllocatorBytes(sizeof(double) * (Order * Order + 2 * Order) +
+                        EliminationBytes(Size, Size, kBlockEndGrouped, kGroupBlocks) + sizeof(int) * 2 * Order);
 }
 
 void SetupSerialRun(double** pMatrix, double** pVector, double** pResult, int* Size) {

@@ -1,5 +1,6 @@
 #include "ErrorMessages.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -19,13 +20,21 @@ void ReportUnreadableOrder(int ErrorNumber) {
   fprintf(stderr, "Error: the size could not be read: standard input: %s.\n", strerror(ErrorNumber));
 }
 
+void ReportSeveralHosts() {
+  fprintf(stderr,
+          "Error: this run has processes on more than one host, where this build's MPI (MPICH) does not always end "
+          "it; across hosts use the Open MPI build (cmake -DGAUSS_MPI=openmpi) and mpiexec.openmpi.\n");
+}
+
 void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall) {
+  // The need rounded up, what may be used rounded down: the two never read
+  // alike while one exceeds the other.
   const double Mebibyte = 1024.0 * 1024.0;
-  fprintf(stderr, "Error: a system of size %d needs %.0f MiB", Size, Shortfall.NeededBytes / Mebibyte);
+  fprintf(stderr, "Error: a system of size %d needs %.0f MiB", Size, std::ceil(Shortfall.NeededBytes / Mebibyte));
   if (Shortfall.HostProcesses > 1)
     fprintf(stderr, " on %s for its %d processes", Shortfall.HostName, Shortfall.HostProcesses);
   fprintf(stderr, ", more than the %.0f MiB that may be used (nine tenths of the %.0f MiB %s); ",
-          Shortfall.UsableBytes / Mebibyte, Shortfall.LeftBytes / Mebibyte, Shortfall.LimitName);
+          std::floor(Shortfall.UsableBytes / Mebibyte), Shortfall.LeftBytes / Mebibyte, Shortfall.LimitName);
   PrintAccepted(" that fits in memory");
 }
 

@@ -11,6 +11,10 @@ void ReportRefusedOrder(const char* pReason);
 // The reply to the order prompt could not be read: error number ErrorNumber.
 void ReportUnreadableOrder(int ErrorNumber);
 
+// The run has processes on more than one host, which this build's MPI
+// (MPICH) does not always bring to an end there.
+void ReportSeveralHosts();
+
 // A system of order Size does not fit in the memory that Shortfall names.
 void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall);
 

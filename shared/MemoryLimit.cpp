@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "Platform.h"
+
 namespace {
 // The part of a limit that a run may take: the rest is left for the system
 // and the program's own pages.
@@ -117,6 +119,13 @@ void ConsiderResourceLimit(TightestLimit* pLimit, int Resource, const char* pUse
 }
 }  // namespace
 
+double AllocatorBytes(double Bytes) {
+  constexpr int kRunBlocks = 24;
+  constexpr double kHeaderBytes = 64;
+  return Bytes + kRunBlocks * (static_cast<double>(sysconf(_SC_PAGESIZE)) + kHeaderBytes) +
+         static_cast<double>(kHugePageBytes);
+}
+
 bool FitsInMemory(const MemoryNeed& Need, MemoryShortfall* pShortfall) {
   TightestLimit Shared, Own;
   double Available = ReadKilobyteLine("/proc/meminfo", "MemAvailable");
@@ -127,13 +136,16 @@ bool FitsInMemory(const MemoryNeed& Need, MemoryShortfall* pShortfall) {
   ConsiderResourceLimit(&Own, RLIMIT_DATA, "VmData", "left under the data-size limit");
 
   const bool SharedFits = Need.HostBytes <= kUsableShare * Shared.Left;
-  if (SharedFits && Need.ProcBytes <= kUsableShare * Own.Left) return true;
-  const TightestLimit& Binding = SharedFits ? Own : Shared;
-  pShortfall->NeededBytes = SharedFits ? Need.ProcBytes : Need.HostBytes;
+  const bool OwnFits = Need.ProcBytes <= kUsableShare * Own.Left;
+  if (SharedFits && OwnFits) return true;
+  // Where both fail, the one that the need exceeds by the larger factor binds.
+  const bool OwnBinds = !OwnFits && (SharedFits || Need.ProcBytes * Shared.Left > Need.HostBytes * Own.Left);
+  const TightestLimit& Binding = OwnBinds ? Own : Shared;
+  pShortfall->NeededBytes = OwnBinds ? Need.ProcBytes : Need.HostBytes;
   pShortfall->LeftBytes = Binding.Left;
   pShortfall->UsableBytes = kUsableShare * Binding.Left;
   snprintf(pShortfall->LimitName, sizeof pShortfall->LimitName, "%s", Binding.Name.c_str());
-  pShortfall->HostProcesses = SharedFits ? 1 : Need.HostProcesses;
+  pShortfall->HostProcesses = OwnBinds ? 1 : Need.HostProcesses;
   if (gethostname(pShortfall->HostName, sizeof pShortfall->HostName) != 0) pShortfall->HostName[0] = '\0';
   pShortfall->HostName[sizeof pShortfall->HostName - 1] = '\0';
   return false;

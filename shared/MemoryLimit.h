@@ -12,6 +12,12 @@ struct MemoryNeed {
   int HostProcesses;
 };
 
+// What a run that asks for Bytes in all takes from the allocator: each of
+// its blocks, at most 24 in either program, is mapped in whole pages with a
+// header of its own, and the one from AllocateRows, its largest, also takes
+// the slack of its alignment to a huge page.
+double AllocatorBytes(double Bytes);
+
 // The limit that a need does not fit in, for the message that says so.
 struct MemoryShortfall {
   double NeededBytes;   // of this process, or of the host's processes together

@@ -1,12 +1,13 @@
 #include "Output.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "Platform.h"
 
 namespace {
 // Lines are gathered up to this many bytes before they are written, so that
@@ -129,14 +130,7 @@ void OutputVector(const double* pVector, int Count) {
 }
 
 void StartOutput() {
-  if (fcntl(STDOUT_FILENO, F_GETFD) < 0) {
-    // Opened for reading only, so that every write fails with EBADF.
-    int Placeholder = open("/dev/null", O_RDONLY);
-    if (Placeholder >= 0 && Placeholder != STDOUT_FILENO) {
-      dup2(Placeholder, STDOUT_FILENO);
-      close(Placeholder);
-    }
-  }
+  HoldClosedDescriptor(STDOUT_FILENO);
   const bool Terminal = isatty(STDOUT_FILENO) == 1;
   FILE* pPrinted = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, WritePrinted, nullptr, nullptr});
   if (pPrinted == nullptr) return;

@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,9 +19,6 @@ unsigned int GetTickCount() {
   return static_cast<unsigned int>(Milliseconds);
 }
 
-// The size of a huge page on x86-64.
-constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
-
 double* AllocateRows(long long Count) {
   const std::size_t Bytes = static_cast<std::size_t>(Count) * sizeof(double);
   void* pRows = operator new[](Bytes, std::align_val_t(kHugePageBytes), std::nothrow);
@@ -30,6 +28,15 @@ double* AllocateRows(long long Count) {
 }
 
 void ReleaseRows(double* pRows) { operator delete[](pRows, std::align_val_t(kHugePageBytes)); }
+
+void HoldClosedDescriptor(int Descriptor) {
+  if (fcntl(Descriptor, F_GETFD) >= 0) return;
+  int Placeholder = open("/dev/null", Descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+  if (Placeholder >= 0 && Placeholder != Descriptor) {
+    dup2(Placeholder, Descriptor);
+    close(Placeholder);
+  }
+}
 
 bool IsTerminalInput() { return isatty(STDIN_FILENO) == 1; }
 

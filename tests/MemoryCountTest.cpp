@@ -12,6 +12,7 @@
 #include "BlockEliminationTuning.h"
 #include "HeapWatch.h"
 #include "Launcher.h"
+#include "MemoryLimit.h"
 #include "ParallelRun.h"
 #include "ProgramRunner.h"
 #include "SerialRun.h"
@@ -84,12 +85,13 @@ std::vector<RunHeap> HeapsOfRun(const std::vector<std::string>& Command, const s
 }
 
 // Every allocation of singlegauss but the order input's and the memory
-// check's own small strings is alive at once during the solve.
+// check's own small strings is alive at once during the solve; the count
+// adds what the allocator takes beside the bytes asked for.
 TEST(SerialRunBytes, IsThePeakOfTheHeapOfAWholeRun) {
   for (int Size : {1, 2, 65, 300, 700}) {
     SCOPED_TRACE("order " + std::to_string(Size));
     std::vector<RunHeap> Heaps = HeapsOfRun({SINGLEGAUSS}, std::to_string(Size) + "\n", 1);
-    EXPECT_EQ(static_cast<double>(Heaps[0].Peak), SerialRunBytes(Size));
+    EXPECT_EQ(AllocatorBytes(static_cast<double>(Heaps[0].Peak)), SerialRunBytes(Size));
   }
 }
 
@@ -108,9 +110,9 @@ TEST(ProcRunBytes, CoversThePeakOfEachRankAndNoMoreThanItAllocates) {
     ProcCount = kProcCount;
     for (int Rank = 0; Rank < kProcCount; Rank++) {
       const double Counted = ProcRunBytes(Size, Rank);
-      EXPECT_LE(static_cast<double>(Heaps[Rank].Peak), Counted) << "rank " << Rank;
-      EXPECT_LE(Counted, static_cast<double>(Heaps[Rank].Total)) << "rank " << Rank;
-      EXPECT_LE(static_cast<double>(Heaps[Rank].Total - kStringBytes), Counted) << "rank " << Rank;
+      EXPECT_LE(AllocatorBytes(static_cast<double>(Heaps[Rank].Peak)), Counted) << "rank " << Rank;
+      EXPECT_LE(Counted, AllocatorBytes(static_cast<double>(Heaps[Rank].Total))) << "rank " << Rank;
+      EXPECT_LE(AllocatorBytes(static_cast<double>(Heaps[Rank].Total - kStringBytes)), Counted) << "rank " << Rank;
     }
     ProcCount = 0;
   }

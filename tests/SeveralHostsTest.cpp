@@ -1,12 +1,15 @@
 // stripegauss on three hosts made on this machine: network namespaces with
-// addresses of their own on one bridge, the processes started by Open MPI's
+// addresses of their own on one bridge, the processes started by the
 // launcher from a host file through its rsh agent, here a script that enters
-// the namespace named by the address instead of logging in. The run must end
-// by itself and print what a run of the same system on one host prints.
+// the namespace named by the address instead of logging in. Through Open
+// MPI's launcher the run must end by itself and print what a run of the same
+// system on one host prints; the MPICH build, which does not always end such
+// a run, must refuse it every time, before it allocates, and end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,12 +17,15 @@
 #include "Launcher.h"
 #include "NetworkHosts.h"
 #include "ProgramRunner.h"
+#include "TestSupport.h"
 
 namespace {
 
 constexpr int kOrder = 120;
 constexpr long kSeed = 4242;            // a nonsingular system of order 120
 constexpr double kHostedRunLimit = 60;  // seconds; the run itself takes one or two
+
+const bool IsMpich = strcmp(MpiName, "mpich") == 0;
 
 // Host i's temporary directory: each host has one of its own, as separate
 // machines do, for the daemons keep files there whose names are the same on
@@ -38,7 +44,7 @@ std::pair<std::string, std::string> WriteLauncherFiles(const NetworkHosts& Machi
     if (mkdir(TemporaryDirectory(Machine, i).c_str(), 0700) != 0) return {"", ""};
     Script += "  " + Machine.Address(i) + ") exec ip netns exec " + Machine.HostNamespace(i) +
               " env TMPDIR=" + TemporaryDirectory(Machine, i) + " sh -c \"$*\" ;;\n";
-    HostList += Machine.Address(i) + " slots=1\n";
+    HostList += Machine.Address(i) + (IsMpich ? ":1\n" : " slots=1\n");
   }
   Script += "esac\necho \"no host $host\" >&2\nexit 1\n";
   const std::string LauncherScript = Machine.WorkDirectory() + "/enter-host",
@@ -49,15 +55,52 @@ std::pair<std::string, std::string> WriteLauncherFiles(const NetworkHosts& Machi
   return {LauncherScript, HostFile};
 }
 
-TEST(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
-  if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
-  NetworkHosts Machine(3);
-  std::string Problem = Machine.AddHub();
-  if (!Problem.empty()) GTEST_SKIP() << "no network namespaces here: " << Problem;
-  Problem = Machine.Build();
-  ASSERT_EQ(Problem, "");
-  const auto [LauncherScript, HostFile] = WriteLauncherFiles(Machine);
-  ASSERT_NE(LauncherScript, "") << "could not write the launcher files";
+// Three hosts with the launcher files written; a machine without root or
+// network namespaces skips the tests.
+class SeveralHostsTest : public testing::Test {
+ protected:
+  NetworkHosts Machine{3};
+  std::pair<std::string, std::string> Files;  // the launcher script and the host file
+
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+    std::string Problem = Machine.AddHub();
+    if (!Problem.empty()) GTEST_SKIP() << "no network namespaces here: " << Problem;
+    ASSERT_EQ(Machine.Build(), "");
+    Files = WriteLauncherFiles(Machine);
+    ASSERT_NE(Files.first, "") << "could not write the launcher files";
+  }
+};
+
+TEST_F(SeveralHostsTest, MpichRefusesThreeHostsEveryTime) {
+  if (!IsMpich) GTEST_SKIP() << "the Open MPI build runs on several hosts";
+  // Hydra's proxies reach the launcher over eth0, started through the script.
+  const std::vector<std::string> Command = {"ip",         "netns",
+                                            "exec",       Machine.HostNamespace(0),
+                                            "env",        "TMPDIR=" + TemporaryDirectory(Machine, 0),
+                                            LauncherPath, "-f",
+                                            Files.second, "-launcher",
+                                            "rsh",        "-launcher-exec",
+                                            Files.first,  "-iface",
+                                            "eth0",       "-n",
+                                            "3",          STRIPEGAUSS};
+  for (int Run = 0; Run < 10; Run++) {
+    SCOPED_TRACE("run " + std::to_string(Run + 1));
+    ProgramRun Hosted = RunProgram(Command, "5\n", kHostedRunLimit);
+    ASSERT_FALSE(Hosted.TimedOut) << "the run did not end within " << kHostedRunLimit
+                                  << " seconds; standard error: " << Hosted.Errors
+                                  << "; standard output: " << Hosted.Output;
+    EXPECT_EQ(Hosted.ExitStatus, 1) << "signal " << Hosted.Signal;
+    EXPECT_EQ(Hosted.Errors,
+              "Error: this run has processes on more than one host, where this build's MPI (MPICH) does not always "
+              "end it; across hosts use the Open MPI build (cmake -DGAUSS_MPI=openmpi) and mpiexec.openmpi.\n");
+    EXPECT_EQ(Hosted.Output, std::string(kParallelBanner) + kParallelPrompt);
+  }
+}
+
+TEST_F(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
+  if (IsMpich) GTEST_SKIP() << "the MPICH build refuses several hosts";
+  const auto& [LauncherScript, HostFile] = Files;
 
   // The launcher runs on the first host and starts the others' daemons
   // through the script. Open MPI's own TCP transport on eth0 carries the

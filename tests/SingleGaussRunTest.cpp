@@ -170,6 +170,19 @@ TEST(SingleGaussRun, SeesTheMemoryLimitOfItsOwnControlGroup) {
   EXPECT_EQ(Solved.ExitStatus, 0) << Solved.Errors;
 }
 
+// Under an address-space limit of 60 MB, every order that the memory check
+// accepts allocates what its run takes, and every refusal reads as one.
+TEST(SingleGaussRun, AnOrderThatPassesTheMemoryCheckAllocates) {
+#ifdef GAUSS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+  auto RunOrder = [](int Order) {
+    return RunProgram({"sh", "-c", "ulimit -v 60000; exec \"$0\" > /dev/null", Program}, std::to_string(Order) + "\n",
+                      60);
+  };
+  EXPECT_EQ(ProblemAtTheMemoryBoundary(RunOrder, 100, 4000), "");
+}
+
 // Standard input that cannot be read is named as such, not taken for its end.
 TEST(SingleGaussRun, NamesAReadErrorOnStandardInput) {
   for (auto Case : {std::make_pair("exec \"$0\" < /", "Is a directory"),
@@ -275,17 +288,32 @@ TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
   const std::string Input = Directory.Path + "/in", Output = Directory.Path + "/out";
   { std::ofstream(Input) << Order << "\n"; }
   TerminalRun Run = StartOnTerminal({"/bin/sh", "-c", "exec \"$0\" < \"$1\" > \"$2\"", Program, Input, Output});
-  EXPECT_TRUE(Run.ReadUntil("% of the elimination done, ", 200)) << QuotedReply(Run.Output);
-  EXPECT_EQ(Run.Wait(280), 0) << QuotedReply(Run.Output);
+  const bool Shown = Run.ReadUntil("% of the elimination done, ", 200);
+  const std::string ShownText = Run.Output;
+  const int Status = Run.Wait(280);
+  // Reads the terminal to its end: what the program wrote last, the erasing,
+  // may not have been read when it ended.
   Run.Close();
+  EXPECT_TRUE(Shown) << "no progress within 200 seconds; the terminal showed " << QuotedReply(ShownText);
+  EXPECT_EQ(Status, 0) << "(-1: still running after 280 seconds); the terminal showed " << QuotedReply(Run.Output);
+  // The last 200 bytes of a text, quoted.
+  auto EndOf = [](const std::string& Text) {
+    return QuotedReply(Text.substr(Text.size() > 200 ? Text.size() - 200 : 0));
+  };
   // The last thing on the terminal erases the line.
   const std::string Erase = "\r\x1b[K";
-  EXPECT_EQ(Run.Output.rfind(Erase), Run.Output.size() - Erase.size()) << QuotedReply(Run.Output);
+  EXPECT_TRUE(Run.Output.size() >= Erase.size() && Run.Output.rfind(Erase) == Run.Output.size() - Erase.size())
+      << "the end of the terminal: " << EndOf(Run.Output);
   std::ifstream Printed(Output);
   const std::string Text((std::istreambuf_iterator<char>(Printed)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(Text.find_first_of("\r\x1b"), std::string::npos);
-  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), Order + 8);
-  EXPECT_NE(Text.find("\n Time: "), std::string::npos);
+  const size_t Control = Text.find_first_of("\r\x1b");
+  EXPECT_EQ(Control, std::string::npos)
+      << "standard output holds a control character: "
+      << QuotedReply(Text.substr(Control == std::string::npos ? 0 : (Control > 40 ? Control - 40 : 0), 80));
+  const auto Lines = std::count(Text.begin(), Text.end(), '\n');
+  EXPECT_EQ(Lines, Order + 8) << "standard output has " << Lines << " lines of " << Text.size()
+                              << " bytes; its end: " << EndOf(Text);
+  EXPECT_NE(Text.find("\n Time: "), std::string::npos) << "no time line; the end of standard output: " << EndOf(Text);
 }
 
 // Ctrl-C where the program waits for the user: it ends by the signal and

@@ -1,7 +1,7 @@
 // stripegauss under the MPI launcher when a run is cut short from outside: a
 // process killed in the middle of the solve, standard output closed early or
-// broken before the run, and Ctrl-C on the terminal. Each time the launcher
-// must end every process and return.
+// broken before the run, Ctrl-C on the terminal and the terminal closed.
+// Each time the launcher must end every process and return.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -187,28 +187,49 @@ INSTANTIATE_TEST_SUITE_P(Launcher, BrokenOutputTest, testing::ValuesIn(HarmlessT
                          [](const testing::TestParamInfo<BrokenOutput>& Info) { return Info.param.pName; });
 
 // ---------------------------------------------------------------------------
-// Ctrl-C on the launcher's terminal, where the root waits for the order or,
-// after the run, for the key: every process ends, and the terminal is left in
-// its cooked mode with echo (the launcher hands the processes pipes, so none
-// of them changes the terminal's mode).
+// Ctrl-C on the launcher's terminal, or the terminal closed, where the root
+// waits for the order or, after the run, for the key: every process ends.
 
+// Three processes started on a terminal, the root brought to where Case has
+// it wait: on the terminal (the launcher's) and blocked reading its input.
+struct WaitingRun {
+  TerminalRun Run;
+  std::vector<pid_t> Tree;  // every process below the launcher
+  bool Waiting = false;
+};
+
+WaitingRun StartWaitingRun(const InterruptCase& Case) {
+  WaitingRun Started;
+  TerminalRun& Run = Started.Run;
+  Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
+  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, kWaitLimit);
+  Started.Tree = DescendantsOf(Run.Child);
+  Started.Waiting =
+      !Ranks.empty() && Run.ReadUntil(kParallelPrompt, kWaitLimit) &&
+      write(Run.Master, Case.Reply.data(), Case.Reply.size()) == static_cast<ssize_t>(Case.Reply.size()) &&
+      Run.ReadUntil(Case.WaitsFrom, kWaitLimit) && Run.WaitUntilReading(Ranks[0], kWaitLimit);
+  return Started;
+}
+
+const auto WaitingPlaces = testing::Values(InterruptCase{"AtThePrompt", "", kParallelPrompt},
+                                           InterruptCase{"DuringTheKeyWait", "3\n", "Time of execution:"});
+
+std::string WaitingPlaceName(const testing::TestParamInfo<InterruptCase>& Info) { return Info.param.pName; }
+
+// The terminal is left in its cooked mode with echo: the launcher hands the
+// processes pipes, so none of them changes the terminal's mode.
 class InterruptTest : public testing::TestWithParam<InterruptCase> {};
 
 TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
-  const InterruptCase& Case = GetParam();
-  TerminalRun Run = StartOnTerminal(LaunchCommand(3, {STRIPEGAUSS}));
-  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 3, kWaitLimit);
-  std::vector<pid_t> Tree = DescendantsOf(Run.Child);
-  bool Waiting = !Ranks.empty() && Run.ReadUntil(kParallelPrompt, kWaitLimit) &&
-                 write(Run.Master, Case.Reply.data(), Case.Reply.size()) == static_cast<ssize_t>(Case.Reply.size()) &&
-                 Run.ReadUntil(Case.WaitsFrom, kWaitLimit) && Run.WaitUntilReading(Ranks[0], kWaitLimit);
+  WaitingRun Started = StartWaitingRun(GetParam());
+  TerminalRun& Run = Started.Run;
   int Status = -1;
-  if (Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(kWaitLimit);
-  std::vector<pid_t> Left = LeftBehind(Tree);
+  if (Started.Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(kWaitLimit);
+  std::vector<pid_t> Left = LeftBehind(Started.Tree);
   bool Cooked = IsCookedWithEcho(Run.Slave);
   Run.Close();
 
-  ASSERT_TRUE(Waiting) << "the root did not wait for the terminal; it printed: " << Run.Output;
+  ASSERT_TRUE(Started.Waiting) << "the root did not wait for the terminal; it printed: " << Run.Output;
   // Its status is the launcher's: MPICH's ends with 0 when the run itself
   // was over and only the key was awaited.
   EXPECT_NE(Status, -1) << "the launcher did not end within " << kWaitLimit << " seconds of Ctrl-C";
@@ -216,9 +237,56 @@ TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Launcher, InterruptTest,
-                         testing::Values(InterruptCase{"AtThePrompt", "", kParallelPrompt},
-                                         InterruptCase{"DuringTheKeyWait", "3\n", "Time of execution:"}),
-                         [](const testing::TestParamInfo<InterruptCase>& Info) { return Info.param.pName; });
+INSTANTIATE_TEST_SUITE_P(Launcher, InterruptTest, WaitingPlaces, WaitingPlaceName);
+
+// The terminal closed: the launcher, its session's leader, gets SIGHUP, and
+// every process of the run ends, as after SIGTERM.
+class HangUpTest : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(HangUpTest, ClosedTerminalEndsEveryProcess) {
+  WaitingRun Started = StartWaitingRun(GetParam());
+  TerminalRun& Run = Started.Run;
+  int Status = -1;
+  if (Started.Waiting) {
+    Run.HangUp();
+    Status = Run.Wait(kWaitLimit);
+  }
+  std::vector<pid_t> Left = LeftBehind(Started.Tree);
+  Run.Close();
+
+  ASSERT_TRUE(Started.Waiting) << "the root did not wait for the terminal; it printed: " << Run.Output;
+  EXPECT_NE(Status, -1) << "the launcher did not end within " << kWaitLimit << " seconds of the hang-up";
+  EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, HangUpTest, WaitingPlaces, WaitingPlaceName);
+
+// A process started on the terminal itself, without the launcher, as a run
+// of its own: the terminal closed in the middle of its solve, which neither
+// waits for the terminal nor reads it, ends it by the hang-up.
+TEST(HangUpTest, ClosedTerminalEndsARunOfItsOwnInTheSolve) {
+  TerminalRun Run = StartOnTerminal({STRIPEGAUSS});
+  bool Prompted = Run.ReadUntil(kParallelPrompt, kWaitLimit) && Run.WaitUntilReading(Run.Child, kWaitLimit);
+  std::vector<pid_t> Tree = DescendantsOf(Run.Child);
+  std::string Matrix = "not reached";
+  int Status = -1;
+  if (Prompted) {
+    const long Before = AnonymousBytesOf(Run.Child);
+    const std::string Reply = std::to_string(kLongSolveOrder) + "\n";
+    if (write(Run.Master, Reply.data(), Reply.size()) == static_cast<ssize_t>(Reply.size()))
+      Matrix = WaitForStripes({Run.Child}, {Before}, 8L * kLongSolveOrder * kLongSolveOrder * 3 / 4);
+  }
+  if (Matrix.empty()) {
+    Run.HangUp();
+    Status = Run.Wait(kWaitLimit);
+  }
+  std::vector<pid_t> Left = LeftBehind(Tree);
+  Run.Close();
+
+  ASSERT_TRUE(Prompted) << "it did not wait for the order; the terminal showed: " << Run.Output;
+  ASSERT_EQ(Matrix, "") << "the system was not made; memory grown since the prompt:" << Matrix;
+  EXPECT_EQ(Status, 128 + SIGHUP) << "(-1: it did not end within " << kWaitLimit << " seconds of the hang-up)";
+  EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+}
 
 }  // namespace

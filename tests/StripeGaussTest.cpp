@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Fixtures.h"
@@ -293,6 +294,30 @@ TEST_P(RefusedOrderTest, RootSaysWhyAndEveryProcessEndsWithStatus1) {
 INSTANTIATE_TEST_SUITE_P(Launcher, RefusedOrderTest, testing::ValuesIn(RefusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& Info) { return Info.param.pName; });
 
+// The root's own standard input unreadable (the launcher's is not): named
+// as singlegauss names it, also when closed, where MPI_Init would otherwise
+// have opened a descriptor of its own in its place.
+class UnreadableInputTest : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(UnreadableInputTest, RootNamesTheCauseAndEveryProcessEndsWithStatus1) {
+  std::vector<std::string> Command = LauncherCommand();
+  Command.insert(Command.end(), {"-n", "1", "sh", "-c", GetParam().first, STRIPEGAUSS, ":", "-n", "2", STRIPEGAUSS});
+  // No input for the launcher: Open MPI's crashes when it forwards input to
+  // a root that has already ended.
+  ProgramRun Run = RunProgram(Command, "", 60);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_EQ(Run.Errors, std::string("Error: the size could not be read: standard input: ") + GetParam().second + ".\n");
+  EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, UnreadableInputTest,
+                         testing::Values(std::make_pair("exec \"$0\" < /", "Is a directory"),
+                                         std::make_pair("exec \"$0\" <&-", "Bad file descriptor")),
+                         [](const testing::TestParamInfo<std::pair<const char*, const char*>>& Info) {
+                           return Info.index == 0 ? "Directory" : "Closed";
+                         });
+
 // A few hundred random replies on 3 processes, in shards that ctest can run
 // side by side, each drawn from a fixed seed: every run solves the order or
 // ends every process with the root's message and status 1, within its time
@@ -361,6 +386,25 @@ TEST(AllocationFailureTest, ProcessesOfOneHostCountTogether) {
   EXPECT_TRUE(std::regex_match(Run.Errors, MemoryRefusal)) << Run.Errors;
   EXPECT_NE(Run.Errors.find(" for its 3 processes"), std::string::npos) << Run.Errors;
   EXPECT_EQ(Run.Output, std::string(kParallelBanner) + kParallelPrompt);
+}
+
+// Under an address-space limit on each of 3 processes, of 160 MB (300 MB
+// for Open MPI, which fails to start its threads in much less), every order
+// that the memory check accepts allocates what its run takes, and every
+// refusal reads as one. A run near the limit takes a second on an idle
+// machine, and a minute and more beside busy loops on the same cores.
+TEST(AllocationFailureTest, AnOrderThatPassesTheMemoryCheckAllocates) {
+#ifdef GAUSS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+  const std::string Limit = std::string(MpiName) == "openmpi" ? "300000" : "160000";
+  auto RunOrder = [&](int Order) {
+    std::vector<std::string> Command = LauncherCommand();
+    Command.insert(Command.end(),
+                   {"-n", "3", "sh", "-c", "ulimit -v " + Limit + "; exec \"$0\" > /dev/null", STRIPEGAUSS});
+    return RunProgram(Command, std::to_string(Order) + "\n", 5 * kRunTimeLimit);
+  };
+  EXPECT_EQ(ProblemAtTheMemoryBoundary(RunOrder, 1000, 6000), "");
 }
 
 // The largest order whose square fits in an int, 46340, with address spaces

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 bool TerminalRun::ReadAvailable() {
+  if (Master < 0) return false;
   fd_set Ready;
   FD_ZERO(&Ready);
   FD_SET(Master, &Ready);
@@ -44,14 +45,19 @@ bool TerminalRun::WaitUntilReading(pid_t Reader, double Seconds) {
 }
 
 int TerminalRun::Wait(double Seconds) {
-  auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
   int Status;
-  while (waitpid(Child, &Status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > Deadline) return -1;
+  auto Ended = [&] {
     ReadAvailable();
-  }
+    return waitpid(Child, &Status, WNOHANG) != 0;
+  };
+  if (!PollUntil(Ended, Seconds)) return -1;
   Child = -1;
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+}
+
+void TerminalRun::HangUp() {
+  close(Master);
+  Master = -1;
 }
 
 void TerminalRun::Close() {
@@ -60,8 +66,16 @@ void TerminalRun::Close() {
     waitpid(Child, nullptr, 0);
     Child = -1;
   }
+  // What the child wrote just before it ended may not have been read yet:
+  // with no slave side left open, the master reads it and then its end. A
+  // descendant that still holds the terminal bounds the wait.
   close(Slave);
-  close(Master);
+  Slave = -1;
+  auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ReadAvailable() && std::chrono::steady_clock::now() < Deadline) {
+  }
+  if (Master >= 0) close(Master);
+  Master = -1;
 }
 
 TerminalRun StartOnTerminal(const std::vector<std::string>& Arguments) {

@@ -23,11 +23,17 @@ struct TerminalRun {
   // Exit status, or 128 + signal; -1 if it is still running after Seconds.
   int Wait(double Seconds);
 
-  // Ends the child's process group if it still runs, and closes the terminal.
+  // Closes the master side, as a terminal window that is closed does: the
+  // kernel hangs up the terminal, and its session's leader gets SIGHUP.
+  void HangUp();
+
+  // Ends the child's process group if it still runs and closes the terminal,
+  // having read what is left on it.
   void Close();
 
  private:
   // Appends what the terminal has within a short pause; false at its end.
+  // Nothing to read once the master side is closed.
   bool ReadAvailable();
 };
 

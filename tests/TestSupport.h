@@ -3,8 +3,11 @@
 
 // What the tests of the built programs share.
 
+#include <functional>
 #include <ostream>
 #include <string>
+
+#include "ProgramRunner.h"
 
 // The programs' own texts up to the answer to the prompt.
 extern const char kSerialDialogue[];  // singlegauss's banner and prompt
@@ -34,5 +37,13 @@ struct InterruptCase {
 };
 
 void PrintTo(const InterruptCase& Case, std::ostream* pStream);
+
+// Runs of a program under a memory limit, RunOrder(Order) each, for orders
+// from Low (which must solve) to High (which must be refused): finds the
+// largest order that the memory check accepts by bisection and runs the
+// three below it too. Every run must solve with status 0, or be refused by
+// the check with status 1 and a need that reads larger than what may be
+// used; "" when all do, else what the first that did not showed.
+std::string ProblemAtTheMemoryBoundary(const std::function<ProgramRun(int)>& RunOrder, int Low, int High);
 
 #endif
