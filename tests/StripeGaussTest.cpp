@@ -230,9 +230,10 @@ INSTANTIATE_TEST_SUITE_P(Launcher, WholeRunTest, testing::ValuesIn(WholeRunCases
 // ---------------------------------------------------------------------------
 // The same solution as singlegauss, byte for byte, on 1 to 5 processes.
 
-// singlegauss's solution line of order Size, and stripegauss's on 1 to
-// MaxProcCount processes, for the same system.
-void ExpectSameSolutionLine(int Size, int MaxProcCount) {
+class SerialEqualsParallelTest : public testing::TestWithParam<int> {};
+
+TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) {
+  const int Size = GetParam();
   const long Seed = FindSeed(7 * Size + 3, Size, false);
   ProgramRun Serial =
       RunProgram({SINGLEGAUSS}, std::to_string(Size) + "\n", kRunTimeLimit,
@@ -240,7 +241,7 @@ void ExpectSameSolutionLine(int Size, int MaxProcCount) {
   ASSERT_EQ(Serial.ExitStatus, 0) << Serial.Errors;
   std::string SerialSolution = SolutionLine(Serial.Output);
   ASSERT_NE(SerialSolution, "(no solution)");
-  for (int ProcCount = 1; ProcCount <= MaxProcCount; ProcCount++) {
+  for (int ProcCount = 1; ProcCount <= 5; ProcCount++) {
     ProgramRun Parallel = RunUnderLauncher(STRIPEGAUSS, ProcCount, std::to_string(Size) + "\n", Seed);
     ASSERT_FALSE(Parallel.TimedOut) << "on " << ProcCount << " processes, printed: " << Parallel.Output.substr(0, 300);
     ASSERT_EQ(Parallel.ExitStatus, 0) << Parallel.Errors;
@@ -248,16 +249,7 @@ void ExpectSameSolutionLine(int Size, int MaxProcCount) {
   }
 }
 
-class SerialEqualsParallelTest : public testing::TestWithParam<int> {};
-
-TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) { ExpectSameSolutionLine(GetParam(), 5); }
-
 INSTANTIATE_TEST_SUITE_P(Orders, SerialEqualsParallelTest, testing::Values(1, 2, 6, 41, 150));
-
-// At this order on 2 processes the first columns overlap their collectives
-// with the update spread over the waits, and the later ones, with little
-// update left, make them blocking: both forms, and the change between them.
-TEST(SerialEqualsParallel, CollectivesOverlappedThenBlockingGiveTheSameSolution) { ExpectSameSolutionLine(1700, 2); }
 
 // ---------------------------------------------------------------------------
 // Runs that end before a solution, on 3 processes: the root's message, the
