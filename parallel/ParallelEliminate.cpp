@@ -31,19 +31,6 @@ static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_
   EndSolvePart(WaitPart);
 }
 
-// Flops of the update due on each process per column below which there is
-// too little to do while the collectives run: from there on every process
-// makes them blocking, which costs less where nothing is overlapped (MPICH,
-// and Open MPI's shared-memory collectives, which take only those). A
-// collective in one form never matches the other, so the choice depends
-// only on what every process knows alike.
-constexpr double kOverlapFlops = 2.5e6;
-
-static bool OverlapsCollectives(int Iter, int Size) {
-  const double Remaining = Size - Iter;
-  return 2.0 * Remaining * Remaining / ProcCount > kOverlapFlops;
-}
-
 // The largest of the processes' candidates for the pivot of iteration Iter
 // (MPI_MAXLOC, the lowest rank among equals); *pPivotPos gets this process's
 // own. While the reduction runs, the candidate catches up with the spread
@@ -53,13 +40,6 @@ static PivotCandidate ReducePivotCandidates(EliminationRows* pElimination, int I
   *pPivotPos = FindPivotCandidate(pElimination, Iter, &ProcPivot.Magnitude);
   ProcPivot.Rank = ProcRank;
   EndSolvePart(kPivotSearch);
-  if (!OverlapsCollectives(Iter, pElimination->Size)) {
-    CatchUpPivotCandidate(pElimination, *pPivotPos);
-    EndSolvePart(kCompletion);
-    MPI_Allreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD);
-    EndSolvePart(kReduceWait);
-    return Pivot;
-  }
   MPI_Request Request;
   MPI_Iallreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD, &Request);
   CatchUpPivotCandidate(pElimination, *pPivotPos);
@@ -72,27 +52,17 @@ static PivotCandidate ReducePivotCandidates(EliminationRows* pElimination, int I
 // (its row PivotPos there), in every process's slot for it: its global index
 // into pRowOfIter[Iter], then the row.
 static const double* BroadcastPivotRow(EliminationRows* pElimination, int Iter, int Root, int PivotPos) {
-  const int Size = pElimination->Size;
-  const bool Overlapped = OverlapsCollectives(Iter, Size);
   MPI_Request pRequests[2];
   if (ProcRank == Root) pRowOfIter[Iter] = pStripeStart[ProcRank] + PivotPos;
-  if (Overlapped)
-    MPI_Ibcast(&pRowOfIter[Iter], 1, MPI_INT, Root, MPI_COMM_WORLD, &pRequests[0]);
-  else
-    MPI_Bcast(&pRowOfIter[Iter], 1, MPI_INT, Root, MPI_COMM_WORLD);
+  MPI_Ibcast(&pRowOfIter[Iter], 1, MPI_INT, Root, MPI_COMM_WORLD, &pRequests[0]);
   double* pPivotRow = PivotRowSlot(pElimination, Iter);
   if (ProcRank == Root) {
     CompletePivotRow(pElimination, Iter, PivotPos);
     CopyOutPivotRow(pElimination, Iter, PivotPos, pPivotRow);
     EndSolvePart(kCompletion);
   }
-  if (Overlapped) {
-    MPI_Ibcast(pPivotRow, Size + 1, MPI_DOUBLE, Root, MPI_COMM_WORLD, &pRequests[1]);
-    WaitAdvancingBlockEnd(pElimination, 2, pRequests, kRowWait);
-  } else {
-    MPI_Bcast(pPivotRow, Size + 1, MPI_DOUBLE, Root, MPI_COMM_WORLD);
-    EndSolvePart(kRowWait);
-  }
+  MPI_Ibcast(pPivotRow, pElimination->Size + 1, MPI_DOUBLE, Root, MPI_COMM_WORLD, &pRequests[1]);
+  WaitAdvancingBlockEnd(pElimination, 2, pRequests, kRowWait);
   return pPivotRow;
 }
 
