@@ -13,10 +13,8 @@ transport_environment() {
     # alone faster (UCX_TLS=sysv,self or sm,self with an eager threshold)
     # made the whole solve slower.
     mpich) settings=() ;;
-    # Open MPI's shared-memory transport copying through its own buffers, and
-    # its shared-memory collectives, which carry the blocking calls that the
-    # last columns make (they leave the others to its default ones).
-    openmpi) settings=(OMPI_MCA_btl_vader_single_copy_mechanism=none OMPI_MCA_coll_sm_priority=100) ;;
+    # Open MPI's shared-memory transport copying through its own buffers.
+    openmpi) settings=(OMPI_MCA_btl_vader_single_copy_mechanism=none) ;;
   esac
   for setting in ${settings[@]+"${settings[@]}"}; do
     name=${setting%%=*}
