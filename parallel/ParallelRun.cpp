@@ -31,7 +31,7 @@ double ProcRunBytes(int Size, int Rank) {
                  sizeof(int) * (Order + Rows + 4.0 * ProcCount);
   // The root's full system and solution, and the trace.
   if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size);
-  return AllocatorBytes(Bytes);
+  return AllocatorBytes(Bytes) + kMpiLibraryBytes;
 }
 
 bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size) {

@@ -39,8 +39,14 @@ void ReleaseParallelRun(double* pMatrix, double* pVector, double* pResult, doubl
 
 // Bytes that rank Rank allocates in a run of order Size, from its set-up to
 // its end: its stripe, the solve's work memory and the tables; on the root
-// also the full system, the trace's buffers and the output's.
+// also the full system, the trace's buffers and the output's; with what the
+// allocator and the MPI library take beside.
 double ProcRunBytes(int Size, int Rank);
+
+// What the MPI library allocates for itself during a run, beside its start:
+// its collectives take buffers (a reduction's 16 KiB failed under an
+// address-space limit that the rest of the run had just filled).
+constexpr double kMpiLibraryBytes = 1 << 20;
 
 // The agreement that follows every allocation of a run: every process
 // passes whether its own succeeded, and pShortfall, what a process that

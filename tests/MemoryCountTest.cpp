@@ -111,8 +111,9 @@ TEST(ProcRunBytes, CoversThePeakOfEachRankAndNoMoreThanItAllocates) {
     for (int Rank = 0; Rank < kProcCount; Rank++) {
       const double Counted = ProcRunBytes(Size, Rank);
       EXPECT_LE(AllocatorBytes(static_cast<double>(Heaps[Rank].Peak)), Counted) << "rank " << Rank;
-      EXPECT_LE(Counted, AllocatorBytes(static_cast<double>(Heaps[Rank].Total))) << "rank " << Rank;
-      EXPECT_LE(AllocatorBytes(static_cast<double>(Heaps[Rank].Total - kStringBytes)), Counted) << "rank " << Rank;
+      EXPECT_LE(Counted, AllocatorBytes(static_cast<double>(Heaps[Rank].Total)) + kMpiLibraryBytes) << "rank " << Rank;
+      EXPECT_LE(AllocatorBytes(static_cast<double>(Heaps[Rank].Total - kStringBytes)) + kMpiLibraryBytes, Counted)
+          << "rank " << Rank;
     }
     ProcCount = 0;
   }
