@@ -6,7 +6,7 @@
 #include <new>
 
 #include "Output.h"
-#include "ParallelRun.h"
+#include "ParallelState.h"
 
 // Rows of a stripe that one hand-over to the root carries: as many as fit in
 // kTraceChunkElements doubles (512 KiB), at least one, so that the root never

@@ -6,7 +6,7 @@
 
 #include "BlockElimination.h"
 #include "BlockEliminationTuning.h"
-#include "ParallelRun.h"
+#include "ParallelState.h"
 #include "Progress.h"
 #include "SolveClock.h"
 #include "SolveOutcome.h"

@@ -15,13 +15,6 @@
 #include "Stripes.h"
 #include "TestSystem.h"
 
-int ProcRank = 0;
-int ProcCount = 0;
-int* pRowOfIter = nullptr;
-int* pIterOfProcRow = nullptr;
-int* pStripeStart = nullptr;
-int* pStripeLen = nullptr;
-
 double ProcRunBytes(int Size, int Rank) {
   const double Order = Size, Rows = StripeLength(Size, Rank);
   // The stripe with its right-hand side and solution, the elimination's
@@ -32,25 +25,6 @@ double ProcRunBytes(int Size, int Rank) {
   // The root's full system and solution, and the trace.
   if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size);
   return AllocatorBytes(Bytes) + kMpiLibraryBytes;
-}
-
-bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size) {
-  // The process whose need exceeds its limit by the largest factor speaks
-  // for all, since that limit binds the run; a failed allocation counts as
-  // a factor of 1. MAXLOC keeps the lowest rank among equals.
-  struct {
-    double Factor;
-    int Rank;
-  } Own = {-1.0, ProcRank}, Speaker;
-  if (!ProcSucceeded) Own.Factor = pShortfall != nullptr ? pShortfall->NeededBytes / pShortfall->UsableBytes : 1.0;
-  MPI_Allreduce(&Own, &Speaker, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD);
-  if (Speaker.Factor >= 0 && Speaker.Rank == ProcRank) {
-    if (pShortfall != nullptr)
-      ReportMemoryShortfall(Size, *pShortfall);
-    else
-      ReportAllocationFailure(Size);
-  }
-  return Speaker.Factor < 0;
 }
 
 namespace {

@@ -2,14 +2,7 @@
 #define GAUSS_PARALLEL_RUN_H
 
 #include "MemoryLimit.h"
-
-// Program-wide state of stripegauss, one copy per process.
-extern int ProcRank;         // rank in MPI_COMM_WORLD; 0 is the root
-extern int ProcCount;        // number of processes
-extern int* pRowOfIter;      // Size: global pivot row of each iteration, the same everywhere
-extern int* pIterOfProcRow;  // RowNum: iteration at which each own row served, -1 until then
-extern int* pStripeStart;    // ProcCount: first global row of each rank's stripe
-extern int* pStripeLen;      // ProcCount: rows of each rank's stripe
+#include "ParallelState.h"
 
 // Makes standard output unbuffered, holds a closed standard input closed,
 // starts MPI with the program's arguments, leaves SIGHUP as the process
@@ -47,13 +40,5 @@ double ProcRunBytes(int Size, int Rank);
 // its collectives take buffers (a reduction's 16 KiB failed under an
 // address-space limit that the rest of the run had just filled).
 constexpr double kMpiLibraryBytes = 1 << 20;
-
-// The agreement that follows every allocation of a run: every process
-// passes whether its own succeeded, and pShortfall, what a process that
-// refused for lack of memory before allocating found (null after a failed
-// allocation). The process whose need exceeds its limit most says so (after
-// a failed allocation, the lowest rank that failed); returns, on every
-// process alike, whether all succeeded. Collective.
-bool AgreeOnMemory(bool ProcSucceeded, const MemoryShortfall* pShortfall, int Size);
 
 #endif

@@ -1,7 +1,7 @@
 #include "ParallelSolve.h"
 
 #include "ParallelEliminate.h"
-#include "ParallelRun.h"
+#include "ParallelState.h"
 #include "ParallelSubstitute.h"
 #include "Progress.h"
 

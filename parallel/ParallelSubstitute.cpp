@@ -2,20 +2,9 @@
 
 #include <mpi.h>
 
-#include "ParallelRun.h"
+#include "ParallelState.h"
 #include "SolveClock.h"
-
-void LocateRowOwner(int g, int* IterProcRank, int* IterPivotPos) {
-  // Starts never decrease, so exactly one stripe covers g: one that ends at
-  // the next rank's start, or else the last one, which holds every row from
-  // its start on.
-  int Owner = ProcCount - 1;
-  for (int r = 0; r < ProcCount - 1; r++) {
-    if (pStripeStart[r] <= g && g < pStripeStart[r + 1]) Owner = r;
-  }
-  *IterProcRank = Owner;
-  *IterPivotPos = g - pStripeStart[Owner];
-}
+#include "Stripes.h"
 
 void SubstituteBackwardParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum) {
   for (int Iter = Size - 1; Iter >= 0; Iter--) {

@@ -8,8 +8,4 @@
 // Collective; pProcRows is only read.
 void SubstituteBackwardParallel(double* pProcRows, double* pProcVector, double* pProcResult, int Size, int RowNum);
 
-// The rank whose stripe holds global row g, and g's index within it; an
-// empty stripe is never named.
-void LocateRowOwner(int g, int* IterProcRank, int* IterPivotPos);
-
 #endif

@@ -3,7 +3,7 @@
 #include <mpi.h>
 #include <new>
 
-#include "ParallelRun.h"
+#include "ParallelState.h"
 
 // One step of the partition rule: rank Rank takes the share
 // *pRowsLeft / (ProcCount - Rank), rounded down, of the rows that the lower
@@ -59,4 +59,16 @@ bool ScatterStripes(double* pMatrix, double* pProcRows, double* pVector, double*
 void GatherSolution(double* pProcResult, double* pResult) {
   MPI_Gatherv(pProcResult, pStripeLen[ProcRank], MPI_DOUBLE, pResult, pStripeLen, pStripeStart, MPI_DOUBLE, 0,
               MPI_COMM_WORLD);
+}
+
+void LocateRowOwner(int g, int* IterProcRank, int* IterPivotPos) {
+  // Starts never decrease, so exactly one stripe covers g: one that ends at
+  // the next rank's start, or else the last one, which holds every row from
+  // its start on.
+  int Owner = ProcCount - 1;
+  for (int r = 0; r < ProcCount - 1; r++) {
+    if (pStripeStart[r] <= g && g < pStripeStart[r + 1]) Owner = r;
+  }
+  *IterProcRank = Owner;
+  *IterPivotPos = g - pStripeStart[Owner];
 }

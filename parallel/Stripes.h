@@ -25,4 +25,8 @@ void FillMatrixTables(int* pMatrixCounts, int* pMatrixOffsets, int Size);
 // Collects every process's pProcResult into the root's pResult by global row.
 void GatherSolution(double* pProcResult, double* pResult);
 
+// The rank whose stripe holds global row g, and g's index within it; an
+// empty stripe is never named.
+void LocateRowOwner(int g, int* IterProcRank, int* IterPivotPos);
+
 #endif

@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "ParallelRun.h"
-#include "ParallelSubstitute.h"
+#include "ParallelState.h"
 #include "Stripes.h"
 
 namespace {
