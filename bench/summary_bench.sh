@@ -10,7 +10,8 @@
 #   bash bench/summary_bench.sh
 #
 # Settings, from the environment:
-#   SUMMARY_PROCS   process counts of the parallel figures (2 4 8 15, up to the cores)
+#   SUMMARY_PROCS        process counts of the parallel figures (2 4 8 15, up to the cores)
+#   SUMMARY_REPORT_ONLY  1: no runs, the summary again from the last run's data
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -21,8 +22,7 @@ commit=$(git rev-parse --short HEAD)
 machine=$(describe_machine)
 
 # Runs one bench, noting its start, its load before and after, and its command.
-steps=$(mktemp)
-trap 'rm -f "$steps"' EXIT
+steps=build-bench/bench/summary-steps.tsv
 step() {
   local name=$1 start load_before
   shift
@@ -31,10 +31,18 @@ step() {
   env "$@"
   printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$start" "$load_before" "$(load_average)" "$*" >>"$steps"
 }
-step solve SOLVE_BENCH_ORDERS="4000 8000" SOLVE_BENCH_PAR_ORDERS=4000 SOLVE_BENCH_PROCS=1 bash bench/solve_bench.sh
-step scaling BREAKDOWN_ORDERS=8000 BREAKDOWN_PROCS="$procs" BREAKDOWN_PDGESV_PROCS="$procs" bash bench/breakdown_bench.sh
-step collectives COLLECTIVE_PROCS="$procs" bash bench/collective_bench.sh
-step printing bash bench/format_bench.sh
+if [ "${SUMMARY_REPORT_ONLY:-0}" != 1 ]; then
+  mkdir -p build-bench/bench
+  : >"$steps"
+  # The scaling section is made from this run's data alone.
+  rm -rf build-bench/bench/breakdown-data
+  step solve SOLVE_BENCH_ORDERS="4000 8000" SOLVE_BENCH_PAR_ORDERS=4000 SOLVE_BENCH_PROCS=1 bash bench/solve_bench.sh
+  step scaling BREAKDOWN_ORDERS=8000 BREAKDOWN_PROCS="$procs" BREAKDOWN_PDGESV_PROCS="$procs" bash bench/breakdown_bench.sh
+  step collectives COLLECTIVE_PROCS="$procs" bash bench/collective_bench.sh
+  step printing bash bench/format_bench.sh
+  printf 'commit\t%s\n' "$commit" >>"$steps"
+fi
+commit=$(awk -F'\t' '$1 == "commit" { print $2 }' "$steps")
 
 # When, at which load and by which command a figure was made.
 made() {
