@@ -13,7 +13,8 @@ transport_environment() {
     # alone faster (UCX_TLS=sysv,self or sm,self with an eager threshold)
     # made the whole solve slower.
     mpich) settings=() ;;
-    # Open MPI's shared-memory transport copying through its own buffers.
+    # Open MPI's shared-memory transport copying through its own buffers: the
+    # solve on 8 processes was faster with it.
     openmpi) settings=(OMPI_MCA_btl_vader_single_copy_mechanism=none) ;;
   esac
   for setting in ${settings[@]+"${settings[@]}"}; do
