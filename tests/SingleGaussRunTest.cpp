@@ -43,7 +43,7 @@ std::vector<double> ParseFields(const std::string& Line) {
   return Values;
 }
 
-// The whole dialogue for a piped reply of Size, checked against the oracle's
+// The whole dialogue for a piped reply of Size, checked against the reference's
 // solution of the system that the run printed.
 void ExpectDialogue(int Size) {
   ProgramRun Run = RunProgram({Program}, std::to_string(Size) + "\n", 30);
