@@ -58,16 +58,19 @@ section=$(mktemp)
   echo "| Figure | Value | Made |"
   echo "|---|---|---|"
   # singlegauss against one-thread dgesv, best times (section Solve).
-  awk -F'\t' -v made="$(made solve)" '$1 == "row" && $5 == 1 && ($2 == "singlegauss" || $2 == "dgesv") { t[$2 "|" $3 "|" $4] = $9; n[$4] = 1; s[$3] = 1 }
+  kernel=$(awk -F'\t' '$1 == "fact" && $2 == "openblas_core" { v = $3 } END { print v }' build-bench/bench/solve-data/all.tsv)
+  awk -F'\t' -v made="$(made solve)" -v kernel="$kernel" '$1 == "row" && $5 == 1 && ($2 == "singlegauss" || $2 == "dgesv") { t[$2 "|" $3 "|" $4] = $9; n[$4] = 1; s[$3] = 1 }
     END { for (o in n) for (y in s) if (("singlegauss|" y "|" o) in t && ("dgesv|" y "|" o) in t)
-            printf "| singlegauss / dgesv (one thread), %s system, order %d | %.2f | %s |\n", y, o, t["singlegauss|" y "|" o] / t["dgesv|" y "|" o], made }' \
+            printf "| singlegauss / dgesv (one thread, OpenBLAS kernel %s), %s system, order %d | %.2f | %s |\n", kernel, y, o, t["singlegauss|" y "|" o] / t["dgesv|" y "|" o], made }' \
     build-bench/bench/solve-data/serial.tsv | sort -t'|' -k2
-  # stripegauss's speed-up, the ceiling and pdgesv (section Scaling).
+  # stripegauss's speed-up, the ceiling and pdgesv, on OpenBLAS's own kernel (section Scaling).
   for system in dense test; do
     [ -f "build-bench/bench/breakdown-data/plots/scale_${system}_8000.dat" ] || continue
-    awk -v y="$system" -v made="$(made scaling)" '{
-      printf "| stripegauss over singlegauss, %s system, order 8000, %d processes | %.2f (ceiling %s, %.2f of it; stripes\047 bound %.2f; pdgesv %s) | %s |\n",
-        y, $1, $2, $3, $3 == "NaN" ? 0 : $2 / $3, $4, $5 == "NaN" ? "-" : sprintf("%.2f", $5), made }' \
+    pdgesv_kernel=$(cat build-bench/bench/breakdown-data/*.tsv |
+      awk -F'\t' '$1 == "fact" && $2 == "openblas_core_pdgesv" { v = $3 } END { print v }')
+    awk -v y="$system" -v made="$(made scaling)" -v kernel="$pdgesv_kernel" '{
+      printf "| stripegauss over singlegauss, %s system, order 8000, %d processes | %.2f (ceiling %s, %.2f of it; stripes\047 bound %.2f; pdgesv %s, OpenBLAS kernel %s) | %s |\n",
+        y, $1, $2, $3, $3 == "NaN" ? 0 : $2 / $3, $4, $5 == "NaN" ? "-" : sprintf("%.2f", $5), kernel, made }' \
       "build-bench/bench/breakdown-data/plots/scale_${system}_8000.dat"
   done
   # One column's collectives with the shipped settings (section Collectives).

@@ -36,7 +36,7 @@ double SumOne, SumC, SumW, SumT, SumCC, SumCW, SumWW, SumCT, SumWT, SumTT;
 // otherwise pass for a latency that runs on to the end.
 constexpr double kPairFit = 0.25;
 
-// The seconds that the fit leaves for the parts 1 - C and 1 - W to come,
+// The seconds that the fit leaves for the shares 1 - C and 1 - W to come,
 // negative while there is nothing to fit.
 double EstimateSecondsLeft(double Columns, double Work) {
   // The sums about the means, which take the Start term out of the fit.
