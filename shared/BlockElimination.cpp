@@ -190,11 +190,13 @@ void EndElimination(EliminationRows* pElimination) {
   pElimination->pUnswept = nullptr;
 }
 
-bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
-                      int Size, BlockEndSchedule Schedule, int GroupBlocks) {
+bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int* pRowOfIter,
+                      int FirstRow, int RowCount, int Size, BlockEndSchedule Schedule, int GroupBlocks) {
   *pElimination = EliminationRows{pRows,
                                   pRhs,
                                   pIterOfRow,
+                                  pRowOfIter,
+                                  FirstRow,
                                   RowCount,
                                   Size,
                                   Schedule,
@@ -332,6 +334,7 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++)
     PanelColumnOf(pElimination, j)[PivotPos] = 0.0;  // out of every later search
   pElimination->pIterOfRow[PivotPos] = Iter;
+  pElimination->pRowOfIter[Iter] = pElimination->FirstRow + PivotPos;
   RemoveRow(pElimination->pRemaining, &pElimination->RemainingCount, PivotPos);
   // Earlier blocks' spread updates come first; then the columns right of
   // the panel step lack the block's earlier iterations, up to the group's

@@ -22,6 +22,30 @@ System TestSystem(int Size, long Seed);
 void FillDenseSystem(double* pMatrix, double* pVector, int Size, unsigned long long Seed);
 System DenseSystem(int Size, unsigned long long Seed);
 
+// A system that the elimination finds singular at Column: a zero left on the
+// diagonal of a lower-triangular system (the test system's, with nonzeros
+// elsewhere on the diagonal), or a column of zeros in a dense one (its updates
+// keep it zero).
+System SingularSystem(int Size, int Column, bool Dense);
+
+// Singular systems whose column without a pivot lies at the first and last
+// columns, inside a panel step, a block and a group, and at their edges,
+// with columns right of the group.
+struct SingularCase {
+  int Size;
+  int Column;
+  bool Dense;
+};
+std::vector<SingularCase> SingularCases();
+
+// Orders at every edge of the blocked and vectorised engine, from its own
+// constants, ascending: every order up to a strip of packed columns (which
+// holds the SIMD widths), and just below, at and above the tile's rows and
+// columns, two panel steps, the block and its multiples, the trailing
+// sweep's tile, the group and its double, and the first column panel right
+// of the first group.
+std::vector<int> BoundaryOrders();
+
 // ||A x - b||_inf / (||A||_inf ||x||_inf Size eps) for row-major A; a
 // backward-stable solve keeps it of order 1, and 16 is the usual limit. A
 // NaN in the residual or in x gives NaN.
