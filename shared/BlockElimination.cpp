@@ -498,6 +498,16 @@ static void CompleteGroupPivots(EliminationRows* pElimination, int GroupStart, i
       std::copy(ppRows[Slot] + GroupEnd, ppRows[Slot] + Size, RowOf(pElimination, RowOfSlot[Slot]) + GroupEnd);
 }
 
+void FillGroupWork(EliminationRows* pElimination, int GroupStart, double Value) {
+  double* pWork = WorkOf(pElimination, GroupStart);
+  std::fill(pWork, pWork + WorkLength(pElimination->RowCount, pElimination->Size, GroupLength(pElimination)), Value);
+}
+
+void UpdateRemainingRowsOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int FirstColumn,
+                                int EndColumn) {
+  UpdateRemainingRows(pElimination, {GroupStart, 0, IterEnd - GroupStart}, FirstColumn, EndColumn);
+}
+
 // The update of the group's iterations GroupStart ... IterEnd-1 on the
 // columns from the group's end up to EndColumn, in the remaining rows, and
 // first on all the columns right of the group in the group's pivot rows.
@@ -505,7 +515,7 @@ static void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupSt
   if (IterEnd == GroupStart) return;
   const int GroupEnd = BoundsOf(pElimination, GroupStart).GroupEnd;
   CompleteGroupPivots(pElimination, GroupStart, IterEnd, GroupEnd);
-  UpdateRemainingRows(pElimination, {GroupStart, 0, IterEnd - GroupStart}, GroupEnd, EndColumn);
+  UpdateRemainingRowsOfGroup(pElimination, GroupStart, IterEnd, GroupEnd, EndColumn);
 }
 
 bool AdvanceBlockEnd(EliminationRows* pElimination) {

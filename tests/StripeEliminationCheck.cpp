@@ -11,8 +11,8 @@
 //   singular: SingularCases()
 #include <mpi.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
