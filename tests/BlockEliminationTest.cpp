@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "Fixtures.h"
@@ -39,11 +38,6 @@ Outcome SolveWithSerialRoutines(const System& Given) {
   if (Out.SingularColumn == -1) SubstituteBackward(Out.Matrix.data(), Out.Vector.data(), Out.Result.data(), Size);
   pRowOfIter = pIterOfRow = nullptr;
   return Out;
-}
-
-bool SameBits(const std::vector<double>& Got, const std::vector<double>& Expected) {
-  return Got.size() == Expected.size() &&
-         (Got.empty() || memcmp(Got.data(), Expected.data(), Got.size() * sizeof(double)) == 0);
 }
 
 void ExpectSameBits(const Outcome& Got, const Outcome& Expected) {

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -68,6 +69,11 @@ std::vector<int> BoundaryOrders() {
                    2 * kGroupBlocks * kEliminationBlock, kGroupBlocks * kEliminationBlock + kColumnPanel})
     for (int Size = Edge - 1; Size <= Edge + 1; Size++) Orders.insert(Size);
   return std::vector<int>(Orders.begin(), Orders.end());
+}
+
+bool SameBits(const std::vector<double>& Got, const std::vector<double>& Expected) {
+  return Got.size() == Expected.size() &&
+         (Got.empty() || memcmp(Got.data(), Expected.data(), Got.size() * sizeof(double)) == 0);
 }
 
 double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size) {

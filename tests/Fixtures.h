@@ -1,8 +1,9 @@
 #ifndef GAUSS_FIXTURES_H
 #define GAUSS_FIXTURES_H
 
-// The systems that the tests solve and the benchmarks time, and the check of
-// a solution that does not know the exact one.
+// The systems that the tests solve and the benchmarks time, the orders and
+// singular systems at the engine's edges, and the checks of a solution: bit
+// for bit against another, and one that does not know the exact one.
 
 #include <vector>
 
@@ -45,6 +46,9 @@ std::vector<SingularCase> SingularCases();
 // sweep's tile, the group and its double, and the first column panel right
 // of the first group.
 std::vector<int> BoundaryOrders();
+
+// True when Got holds the same doubles as Expected, bit for bit.
+bool SameBits(const std::vector<double>& Got, const std::vector<double>& Expected);
 
 // ||A x - b||_inf / (||A||_inf ||x||_inf Size eps) for row-major A; a
 // backward-stable solve keeps it of order 1, and 16 is the usual limit. A

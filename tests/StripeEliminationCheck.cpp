@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,11 +124,6 @@ Outcome SolveInStripes(const System& Given, int Size, int GroupBlocks) {
   }
   ReleaseParallelRun(pMatrix, pVector, pRowResult, pProcRows, pProcVector, pProcResult);
   return Out;
-}
-
-bool SameBits(const std::vector<double>& Got, const std::vector<double>& Expected) {
-  return Got.size() == Expected.size() &&
-         (Got.empty() || memcmp(Got.data(), Expected.data(), Got.size() * sizeof(double)) == 0);
 }
 
 // What differs between Got and Expected, "" when nothing does.
