@@ -66,13 +66,13 @@ static const double* BroadcastPivotRow(EliminationRows* pElimination, int Iter, 
   return pPivotRow;
 }
 
+int ForcedGroupBlocks = 0;
+
 // Blocks per group of the stripes of a solve of order Size. Every stripe
 // completes its copies of all of a group's pivot rows, about 3 G ProcCount /
 // (4 Size) of the work more for groups of G iterations, while an update of
 // more iterations at once passes over the rows fewer times: groups stay at
 // that cost at most 5%.
-int ForcedGroupBlocks = 0;
-
 static int StripeGroupBlocks(int Size) {
   if (ForcedGroupBlocks != 0) return ForcedGroupBlocks;
   return std::max(1, std::min(kGroupBlocks, Size / (15 * ProcCount * kEliminationBlock)));

@@ -117,9 +117,10 @@ int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pM
 
 // Marks row PivotPos as the pivot of iteration Iter in both halves of the
 // bookkeeping (pIterOfRow[PivotPos] = Iter, pRowOfIter[Iter] = FirstRow +
-// PivotPos) and brings it up to date: its columns up to its group's end and its right-hand side as the
-// elimination one column at a time leaves them at this iteration; the
-// columns beyond get the group's iterations at the group's end.
+// PivotPos) and brings it up to date: its columns up to its group's end and
+// its right-hand side as the elimination one column at a time leaves them at
+// this iteration; the columns beyond get the group's iterations at the
+// group's end.
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos);
 
 // A stripe's buffer for the pivot row of iteration Iter, Size + 1 entries,
