@@ -53,61 +53,60 @@ static double MeasureDgemmRate(int Order) {
   return 2.0 * Order * static_cast<double>(Order) * Order / Best * 1e-9;
 }
 
-// The serial solve's update at a group's end, on Order rows of Order
-// columns: every row's columns right of the group receive the group's
-// kGroupIterations updates, tiled as the engine tiles them (kTileRows rows, kColumnPanel
-// columns, the next tile's first lines fetched ahead). OneTile: the first
-// tile of rows every time, so that the rows stay in cache. Returns seconds.
-static double SweepRowTiles(double* pRows, int Order, const double* pMultipliers, const double* pPacked, bool OneTile) {
-  const int Columns = Order - kGroupIterations, StripStride = kGroupIterations * kPackedColumns;
-  const double Start = Seconds();
-  for (int Column = 0; Column < Columns; Column += kColumnPanel) {
-    const int Width = std::min(kColumnPanel, Columns - Column);
-    for (int Row = 0; Row + kTileRows <= Order; Row += kTileRows) {
-      double* ppTile[kTileRows];
-      const double* ppMultipliers[kTileRows];
-      for (int i = 0; i < kTileRows; i++) {
-        const long long r = OneTile ? i : Row + i;
-        ppTile[i] = pRows + r * Order + kGroupIterations + Column;
-        ppMultipliers[i] = pMultipliers + r * kGroupIterations;
-        if (!OneTile && Row + kTileRows + i < Order)
-          for (int j = 0; j < std::min(Width, kPrefetchAhead); j += 8)
-            __builtin_prefetch(ppTile[i] + kTileRows * Order + j, 1);
-      }
-      UpdateTrailingTile(ppTile, kTileRows, ppMultipliers, pPacked + Column / kPackedColumns * StripStride, StripStride,
-                         kGroupIterations, Width);
-    }
+// The engine's rows at a group's end: RowCount rows of Order columns from
+// pRows, none served, the first group's multipliers and packed pivot rows all
+// a small factor, so that the rows hardly change over rounds and nothing
+// becomes subnormal. Ends the program when memory is short.
+struct GroupSweep {
+  EliminationRows Elimination;
+  double* pRhs;
+  int* pIterOfRow;
+  int* pRowOfIter;
+};
+
+static GroupSweep StartGroupSweep(double* pRows, int RowCount, int Order) {
+  GroupSweep Sweep{{}, new double[RowCount](), new int[RowCount], new int[Order]};
+  std::fill(Sweep.pIterOfRow, Sweep.pIterOfRow + RowCount, -1);
+  if (!StartElimination(&Sweep.Elimination, pRows, Sweep.pRhs, Sweep.pIterOfRow, Sweep.pRowOfIter, 0, RowCount, Order,
+                        kBlockEndGrouped, kGroupBlocks)) {
+    fprintf(stderr, "solve_bench: no memory for the work of the order-%d update\n", Order);
+    exit(1);
   }
+  FillGroupWork(&Sweep.Elimination, 0, 1e-5);
+  return Sweep;
+}
+
+static void EndGroupSweep(GroupSweep* pSweep) {
+  EndElimination(&pSweep->Elimination);
+  delete[] pSweep->pRhs;
+  delete[] pSweep->pIterOfRow;
+  delete[] pSweep->pRowOfIter;
+}
+
+// The serial solve's update at the first group's end, by the engine itself:
+// every row's columns right of the group receive the group's
+// kGroupIterations updates. Returns seconds.
+static double TimeGroupSweep(GroupSweep* pSweep) {
+  const double Start = Seconds();
+  UpdateRemainingRowsOfGroup(&pSweep->Elimination, 0, kGroupIterations, kGroupIterations, pSweep->Elimination.Size);
   return Seconds() - Start;
 }
 
-// The kernel's operands of that product on Order rows: every row's
-// multipliers and the packed pivot rows, all of them small factors, so that
-// the rows hardly change over rounds and nothing becomes subnormal.
-struct GroupOperands {
-  double* pMultipliers;
-  double* pPacked;
-};
-
-static GroupOperands NewGroupOperands(int Order) {
-  const long long MultiplierCount = static_cast<long long>(Order) * kGroupIterations;
-  const long long PackedCount =
-      (Order - kGroupIterations + kPackedColumns - 1) / kPackedColumns * kGroupIterations * kPackedColumns;
-  GroupOperands Operands{new double[MultiplierCount], new double[PackedCount]};
-  std::fill(Operands.pMultipliers, Operands.pMultipliers + MultiplierCount, 1e-5);
-  std::fill(Operands.pPacked, Operands.pPacked + PackedCount, 1e-5);
-  return Operands;
+// The same product on one tile of rows (pTile, of Order columns), so that
+// they stay in cache: each column panel of it as many times as the rows of
+// Order hold whole tiles. Returns seconds.
+static double TimeTileSweep(GroupSweep* pTile) {
+  const int Order = pTile->Elimination.Size, TileRows = pTile->Elimination.RowCount;
+  const double Start = Seconds();
+  for (int Column = kGroupIterations; Column < Order; Column += kColumnPanel)
+    for (int Row = 0; Row + TileRows <= Order; Row += TileRows)
+      UpdateRemainingRowsOfGroup(&pTile->Elimination, 0, kGroupIterations, Column,
+                                 std::min(Column + kColumnPanel, Order));
+  return Seconds() - Start;
 }
 
-static void DeleteGroupOperands(const GroupOperands& Operands) {
-  delete[] Operands.pMultipliers;
-  delete[] Operands.pPacked;
-}
-
-// The flops of one SweepRowTiles.
-static double SweepFlops(int Order) {
-  return 2.0 * (Order - kGroupIterations) * kGroupIterations * (Order - Order % kTileRows);
-}
+// The flops of that product on Rows rows of Order columns.
+static double SweepFlops(int Order, int Rows) { return 2.0 * (Order - kGroupIterations) * kGroupIterations * Rows; }
 
 // The rates, in GFLOPS, of that product by the tile kernel on rows in memory,
 // by the kernel on one tile in cache, and by cblas_dgemm; the best of rounds
@@ -115,25 +114,30 @@ static double SweepFlops(int Order) {
 static void MeasureUpdateRates(int Order, double* pKernel, double* pKernelInCache, double* pDgemm) {
   const long long Count = static_cast<long long>(Order) * Order, Columns = Order - kGroupIterations;
   double* pRows = AllocateRows(Count);
-  const GroupOperands Operands = NewGroupOperands(Order);
-  // The row-major rows of dgemm hold the same values as the packed strips of the kernel.
+  // dgemm's operands hold the same small factor as the engine's work memory.
+  double* pMultipliers = new double[Order * kGroupIterations];
   double* pPivotRows = new double[kGroupIterations * Columns];
   FillDenseSystem(pRows, pPivotRows, Order, 3);  // its right-hand side is overwritten below
+  std::fill(pMultipliers, pMultipliers + Order * kGroupIterations, 1e-5);
   std::fill(pPivotRows, pPivotRows + kGroupIterations * Columns, 1e-5);
+  GroupSweep Rows = StartGroupSweep(pRows, Order, Order);
+  GroupSweep Tile = StartGroupSweep(pRows, TileKernelRows(), Order);
   double Kernel = 1e300, KernelInCache = 1e300, Dgemm = 1e300;
   for (int Round = 0; Round < 8; Round++) {  // the first also warms up
-    Kernel = std::min(Kernel, SweepRowTiles(pRows, Order, Operands.pMultipliers, Operands.pPacked, false));
-    KernelInCache = std::min(KernelInCache, SweepRowTiles(pRows, Order, Operands.pMultipliers, Operands.pPacked, true));
+    Kernel = std::min(Kernel, TimeGroupSweep(&Rows));
+    KernelInCache = std::min(KernelInCache, TimeTileSweep(&Tile));
     const double Start = Seconds();
-    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, Order, Columns, kGroupIterations, -1.0,
-                Operands.pMultipliers, kGroupIterations, pPivotRows, Columns, 1.0, pRows + kGroupIterations, Order);
+    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, Order, Columns, kGroupIterations, -1.0, pMultipliers,
+                kGroupIterations, pPivotRows, Columns, 1.0, pRows + kGroupIterations, Order);
     Dgemm = std::min(Dgemm, Seconds() - Start);
   }
-  *pKernel = SweepFlops(Order) / Kernel * 1e-9;
-  *pKernelInCache = SweepFlops(Order) / KernelInCache * 1e-9;
+  *pKernel = SweepFlops(Order, Order) / Kernel * 1e-9;
+  *pKernelInCache = SweepFlops(Order, Order - Order % TileKernelRows()) / KernelInCache * 1e-9;
   *pDgemm = 2.0 * Columns * kGroupIterations * Order / Dgemm * 1e-9;
+  EndGroupSweep(&Rows);
+  EndGroupSweep(&Tile);
   ReleaseRows(pRows);
-  DeleteGroupOperands(Operands);
+  delete[] pMultipliers;
   delete[] pPivotRows;
 }
 
@@ -200,11 +204,11 @@ static double TimeGroupEnds(double* pRows, double* pRhs, int Size, double* pGrou
 static void ReportGroupEnds(int Size, int System, int Rounds, const double* pMatrix, const double* pVector,
                             const double* pColumnMajor, double* pWork, double* pRhs, lapack_int* pPivots) {
   const long long Count = static_cast<long long>(Size) * Size;
-  const GroupOperands Operands = NewGroupOperands(Size);
+  GroupSweep Rows = StartGroupSweep(pWork, Size, Size);
   double Sweep = 1e300, GroupEndRate = 0.0, GroupEndShare = 0.0, Solve = 1e300, Dgesv = 1e300;
   for (int Round = 0; Round < Rounds; Round++) {
     memcpy(pWork, pMatrix, Count * sizeof(double));
-    Sweep = std::min(Sweep, SweepRowTiles(pWork, Size, Operands.pMultipliers, Operands.pPacked, false));
+    Sweep = std::min(Sweep, TimeGroupSweep(&Rows));
     memcpy(pWork, pMatrix, Count * sizeof(double));
     memcpy(pRhs, pVector, Size * sizeof(double));
     double GroupEndSeconds, GroupEndUpdates;
@@ -222,9 +226,9 @@ static void ReportGroupEnds(int Size, int System, int Rounds, const double* pMat
   snprintf(Value, sizeof Value,
            "kernel %.2f GFLOPS on the group product; in the solve, group ends %.2f GFLOPS, %.1f%% of %.3f s; "
            "dgesv %.3f s",
-           SweepFlops(Size) / Sweep * 1e-9, GroupEndRate, 100.0 * GroupEndShare, Solve, Dgesv);
+           SweepFlops(Size, Size) / Sweep * 1e-9, GroupEndRate, 100.0 * GroupEndShare, Solve, Dgesv);
   ReportFact(Key, Value);
-  DeleteGroupOperands(Operands);
+  EndGroupSweep(&Rows);
 }
 
 // Each solver's last order on each system, to plan the next order's trials.

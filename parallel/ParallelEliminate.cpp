@@ -52,19 +52,21 @@ static PivotCandidate ReducePivotCandidates(EliminationRows* pElimination, int I
 // (its row PivotPos there), in every process's slot for it: its global index
 // into pRowOfIter[Iter], then the row.
 static const double* BroadcastPivotRow(EliminationRows* pElimination, int Iter, int Root, int PivotPos) {
-  MPI_Request pRequests[2];
-  if (ProcRank == Root) pRowOfIter[Iter] = pStripeStart[ProcRank] + PivotPos;
-  MPI_Ibcast(&pRowOfIter[Iter], 1, MPI_INT, Root, MPI_COMM_WORLD, &pRequests[0]);
   double* pPivotRow = PivotRowSlot(pElimination, Iter);
   if (ProcRank == Root) {
+    // Records the row's global index too, for the first broadcast.
     CompletePivotRow(pElimination, Iter, PivotPos);
     CopyOutPivotRow(pElimination, Iter, PivotPos, pPivotRow);
     EndSolvePart(kCompletion);
   }
+  MPI_Request pRequests[2];
+  MPI_Ibcast(&pRowOfIter[Iter], 1, MPI_INT, Root, MPI_COMM_WORLD, &pRequests[0]);
   MPI_Ibcast(pPivotRow, pElimination->Size + 1, MPI_DOUBLE, Root, MPI_COMM_WORLD, &pRequests[1]);
   WaitAdvancingBlockEnd(pElimination, 2, pRequests, kRowWait);
   return pPivotRow;
 }
+
+int ForcedGroupBlocks = 0;
 
 // Blocks per group of the stripes of a solve of order Size. Every stripe
 // completes its copies of all of a group's pivot rows, about 3 G ProcCount /
@@ -72,6 +74,7 @@ static const double* BroadcastPivotRow(EliminationRows* pElimination, int Iter, 
 // more iterations at once passes over the rows fewer times: groups stay at
 // that cost at most 5%.
 static int StripeGroupBlocks(int Size) {
+  if (ForcedGroupBlocks != 0) return ForcedGroupBlocks;
   return std::max(1, std::min(kGroupBlocks, Size / (15 * ProcCount * kEliminationBlock)));
 }
 
@@ -81,8 +84,8 @@ double EliminationParallelBytes(int RowNum, int Size) {
 
 int EliminateForwardParallel(double* pProcRows, double* pProcVector, int Size, int RowNum) {
   EliminationRows Elimination;
-  const bool Started = StartElimination(&Elimination, pProcRows, pProcVector, pIterOfProcRow, RowNum, Size,
-                                        kBlockEndSpread, StripeGroupBlocks(Size));
+  const bool Started = StartElimination(&Elimination, pProcRows, pProcVector, pIterOfProcRow, pRowOfIter,
+                                        pStripeStart[ProcRank], RowNum, Size, kBlockEndSpread, StripeGroupBlocks(Size));
   int SingularColumn = kSolveLackedMemory;
   if (AgreeOnMemory(Started, nullptr, Size)) {
     SingularColumn = -1;

@@ -13,6 +13,11 @@ struct PivotCandidate {
 static_assert(offsetof(PivotCandidate, Magnitude) == 0 && offsetof(PivotCandidate, Rank) == sizeof(double),
               "PivotCandidate must be a double followed by an int, as MPI_DOUBLE_INT");
 
+// Blocks per group of the stripes, 1 ... kGroupBlocks, for a test that
+// reaches every group length (any gives the same bits); 0, as in the
+// program: chosen by the order.
+extern int ForcedGroupBlocks;
+
 // Bytes that EliminateForwardParallel allocates on a process of RowNum rows:
 // the engine's, with two blocks' work memories and the block's pivot rows.
 double EliminationParallelBytes(int RowNum, int Size);

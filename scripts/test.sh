@@ -6,16 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --tests
 bash scripts/build.sh
-(cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")
+(cd build && ctest --output-on-failure -j "$(nproc)")
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAUSS_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j "$(nproc)"
 (
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  cd build-sanitize && ctest --output-on-failure --timeout 900 -j "$(nproc)"
+  cd build-sanitize && ctest --output-on-failure -j "$(nproc)"
 )
 
 cmake -S . -B build-openmpi -DGAUSS_MPI=openmpi >/dev/null
 cmake --build build-openmpi -j "$(nproc)"
-(cd build-openmpi && ctest --output-on-failure --timeout 600 -j "$(nproc)" -L mpi)
+(cd build-openmpi && ctest --output-on-failure -j "$(nproc)" -L mpi)

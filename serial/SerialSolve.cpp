@@ -30,7 +30,8 @@ int SolveSerial(double* pMatrix, double* pVector, double* pResult, int Size) {
 
 int EliminateForward(double* pMatrix, double* pVector, int Size) {
   EliminationRows Elimination;
-  if (!StartElimination(&Elimination, pMatrix, pVector, pIterOfRow, Size, Size, kBlockEndGrouped, kGroupBlocks))
+  if (!StartElimination(&Elimination, pMatrix, pVector, pIterOfRow, pRowOfIter, 0, Size, Size, kBlockEndGrouped,
+                        kGroupBlocks))
     return kSolveLackedMemory;
   int SingularColumn = -1;
   for (int Iter = 0; Iter < Size; Iter++) {
@@ -41,7 +42,6 @@ int EliminateForward(double* pMatrix, double* pVector, int Size) {
       SingularColumn = Iter;
       break;
     }
-    pRowOfIter[Iter] = PivotRow;
     EliminateColumn(&Elimination, PivotRow, Iter);
     if (pAfterColumn != nullptr) pAfterColumn(&Elimination, Iter);
   }

@@ -190,11 +190,13 @@ void EndElimination(EliminationRows* pElimination) {
   pElimination->pUnswept = nullptr;
 }
 
-bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
-                      int Size, BlockEndSchedule Schedule, int GroupBlocks) {
+bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int* pRowOfIter,
+                      int FirstRow, int RowCount, int Size, BlockEndSchedule Schedule, int GroupBlocks) {
   *pElimination = EliminationRows{pRows,
                                   pRhs,
                                   pIterOfRow,
+                                  pRowOfIter,
+                                  FirstRow,
                                   RowCount,
                                   Size,
                                   Schedule,
@@ -332,6 +334,7 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   for (int j = 0; j < Bounds.StepEnd - Bounds.StepStart; j++)
     PanelColumnOf(pElimination, j)[PivotPos] = 0.0;  // out of every later search
   pElimination->pIterOfRow[PivotPos] = Iter;
+  pElimination->pRowOfIter[Iter] = pElimination->FirstRow + PivotPos;
   RemoveRow(pElimination->pRemaining, &pElimination->RemainingCount, PivotPos);
   // Earlier blocks' spread updates come first; then the columns right of
   // the panel step lack the block's earlier iterations, up to the group's
@@ -495,6 +498,16 @@ static void CompleteGroupPivots(EliminationRows* pElimination, int GroupStart, i
       std::copy(ppRows[Slot] + GroupEnd, ppRows[Slot] + Size, RowOf(pElimination, RowOfSlot[Slot]) + GroupEnd);
 }
 
+void FillGroupWork(EliminationRows* pElimination, int GroupStart, double Value) {
+  double* pWork = WorkOf(pElimination, GroupStart);
+  std::fill(pWork, pWork + WorkLength(pElimination->RowCount, pElimination->Size, GroupLength(pElimination)), Value);
+}
+
+void UpdateRemainingRowsOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int FirstColumn,
+                                int EndColumn) {
+  UpdateRemainingRows(pElimination, {GroupStart, 0, IterEnd - GroupStart}, FirstColumn, EndColumn);
+}
+
 // The update of the group's iterations GroupStart ... IterEnd-1 on the
 // columns from the group's end up to EndColumn, in the remaining rows, and
 // first on all the columns right of the group in the group's pivot rows.
@@ -502,7 +515,7 @@ static void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupSt
   if (IterEnd == GroupStart) return;
   const int GroupEnd = BoundsOf(pElimination, GroupStart).GroupEnd;
   CompleteGroupPivots(pElimination, GroupStart, IterEnd, GroupEnd);
-  UpdateRemainingRows(pElimination, {GroupStart, 0, IterEnd - GroupStart}, GroupEnd, EndColumn);
+  UpdateRemainingRowsOfGroup(pElimination, GroupStart, IterEnd, GroupEnd, EndColumn);
 }
 
 bool AdvanceBlockEnd(EliminationRows* pElimination) {

@@ -36,12 +36,14 @@
 // pivot (a stripe driver's collectives are marked *):
 //
 //   PivotPos = FindPivotCandidate(&Elimination, Iter, &Magnitude);
-//   * the largest of the candidates (MPI_MAXLOC)
+//   * the largest of the candidates (MPI_Iallreduce, MPI_MAXLOC)
 //   if no row anywhere has a nonzero entry:
 //     StopAtSingularColumn(&Elimination, Iter), and the elimination ends
-//   owner: CompletePivotRow(&Elimination, Iter, PivotPos);
+//   owner: CompletePivotRow(&Elimination, Iter, PivotPos), which records
+//          the pivot in pIterOfRow and pRowOfIter;
 //          a stripe: CopyOutPivotRow(&Elimination, Iter, PivotPos, pPivotRow)
-//   * a broadcast of the pivot's row index and of pPivotRow
+//   * from the owner, a broadcast of pRowOfIter[Iter] (every other stripe's
+//     entry) and of pPivotRow (MPI_Ibcast)
 //   TakeInPivotRow(&Elimination, Iter, pPivotRow, PivotRhs), or where the
 //   rows are the whole system TakeInOwnPivotRow(&Elimination, Iter, PivotPos);
 //
@@ -77,6 +79,8 @@ struct EliminationRows {
   double* pRows;    // RowCount rows of Size columns, row-major
   double* pRhs;     // their right-hand sides
   int* pIterOfRow;  // the iteration at which each row served as pivot, -1 while it has not
+  int* pRowOfIter;  // Size: the global row that served at each iteration (this set writes its own)
+  int FirstRow;     // the global index of this set's first row
   int RowCount;
   int Size;
   // The engine's own.
@@ -95,12 +99,13 @@ struct EliminationRows {
 // Bytes that StartElimination allocates for RowCount rows of Size columns.
 double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule, int GroupBlocks);
 
-// Takes the rows, of which those marked -1 in pIterOfRow remain to serve,
-// and allocates the work memory, for groups of GroupBlocks blocks (1 ...
-// kGroupBlocks; any gives the same bits). Returns false, having allocated
-// nothing, when memory is short.
-bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int RowCount,
-                      int Size, BlockEndSchedule Schedule, int GroupBlocks);
+// Takes the rows, global rows FirstRow ... FirstRow+RowCount-1, of which
+// those marked -1 in pIterOfRow remain to serve, and the bookkeeping's other
+// half, pRowOfIter, and allocates the work memory, for groups of GroupBlocks
+// blocks (1 ... kGroupBlocks; any gives the same bits). Returns false,
+// having allocated nothing, when memory is short.
+bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs, int* pIterOfRow, int* pRowOfIter,
+                      int FirstRow, int RowCount, int Size, BlockEndSchedule Schedule, int GroupBlocks);
 
 // Releases the work memory.
 void EndElimination(EliminationRows* pElimination);
@@ -110,10 +115,12 @@ void EndElimination(EliminationRows* pElimination);
 // has a nonzero entry there.
 int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pMagnitude);
 
-// Marks row PivotPos as the pivot of iteration Iter and brings it up to
-// date: its columns up to its group's end and its right-hand side as the
-// elimination one column at a time leaves them at this iteration; the
-// columns beyond get the group's iterations at the group's end.
+// Marks row PivotPos as the pivot of iteration Iter in both halves of the
+// bookkeeping (pIterOfRow[PivotPos] = Iter, pRowOfIter[Iter] = FirstRow +
+// PivotPos) and brings it up to date: its columns up to its group's end and
+// its right-hand side as the elimination one column at a time leaves them at
+// this iteration; the columns beyond get the group's iterations at the
+// group's end.
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos);
 
 // A stripe's buffer for the pivot row of iteration Iter, Size + 1 entries,

@@ -31,6 +31,21 @@ static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block")
 // its messages between tiles answers them without much delay.
 constexpr int kSweepColumns = 256;
 
+struct EliminationRows;
+
+// For the bench that times the engine's update right of a group (the tile
+// kernel's sweep over the remaining rows) on rows that it sets up: every
+// multiplier and packed pivot-row entry of the work memory of the group at
+// GroupStart becomes Value.
+void FillGroupWork(EliminationRows* pElimination, int GroupStart, double Value);
+
+// The update of the group's iterations GroupStart ... IterEnd-1 on the
+// remaining rows' columns FirstColumn ... EndColumn-1, a tile of rows at a
+// time over column panels of kColumnPanel, from the group's work memory, as
+// a group's end runs it.
+void UpdateRemainingRowsOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int FirstColumn,
+                                int EndColumn);
+
 // True when Iter is the last iteration of its block, whose take-in does the
 // end-of-block update: for reports of where the time goes.
 bool EndsBlock(int Iter, int Size);

@@ -4,10 +4,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 
+#include "BlockEliminationTuning.h"
 #include "TestSystem.h"
+#include "UpdateTrailingTile.h"
 
 System TestSystem(int Size, long Seed) {
   // NaN until written, so that an entry the generator leaves out shows.
@@ -37,6 +41,39 @@ System DenseSystem(int Size, unsigned long long Seed) {
   System Made{std::vector<double>(static_cast<size_t>(Size) * Size), std::vector<double>(Size)};
   FillDenseSystem(Made.Matrix.data(), Made.Vector.data(), Size, Seed);
   return Made;
+}
+
+System SingularSystem(int Size, int Column, bool Dense) {
+  System Made = Dense ? DenseSystem(Size, 23) : TestSystem(Size, 3);
+  if (Dense) {
+    for (int i = 0; i < Size; i++) Made.Matrix[static_cast<size_t>(i) * Size + Column] = 0.0;
+  } else {
+    for (int i = 0; i < Size; i++) Made.Matrix[static_cast<size_t>(i) * Size + i] = 1.0 + i % 7;
+    Made.Matrix[static_cast<size_t>(Column) * Size + Column] = 0.0;
+    for (int i = Column + 1; i < Size; i++) Made.Matrix[static_cast<size_t>(i) * Size + Column] = 0.0;
+  }
+  return Made;
+}
+
+std::vector<SingularCase> SingularCases() {
+  return {{300, 0, false},   {300, 1, false},  {300, 40, false},  {300, 45, false},
+          {300, 63, false},  {300, 64, false}, {300, 133, false}, {300, 256, false},
+          {300, 299, false}, {600, 300, true}, {600, 325, true},  {600, 511, true}};
+}
+
+std::vector<int> BoundaryOrders() {
+  std::set<int> Orders;
+  for (int Size = 0; Size <= kPackedColumns + 1; Size++) Orders.insert(Size);
+  for (int Edge : {kTileRows, kTileVectors * kPackedColumns, 2 * kPanelStep, kEliminationBlock, 2 * kEliminationBlock,
+                   3 * kEliminationBlock, kEliminationBlock + kSweepColumns, kGroupBlocks * kEliminationBlock,
+                   2 * kGroupBlocks * kEliminationBlock, kGroupBlocks * kEliminationBlock + kColumnPanel})
+    for (int Size = Edge - 1; Size <= Edge + 1; Size++) Orders.insert(Size);
+  return std::vector<int>(Orders.begin(), Orders.end());
+}
+
+bool SameBits(const std::vector<double>& Got, const std::vector<double>& Expected) {
+  return Got.size() == Expected.size() &&
+         (Got.empty() || memcmp(Got.data(), Expected.data(), Got.size() * sizeof(double)) == 0);
 }
 
 double ScaledResidual(const double* pMatrix, const double* pVector, const double* pX, int Size) {

@@ -1,8 +1,9 @@
 #ifndef GAUSS_FIXTURES_H
 #define GAUSS_FIXTURES_H
 
-// The systems that the tests solve and the benchmarks time, and the check of
-// a solution that does not know the exact one.
+// The systems that the tests solve and the benchmarks time, the orders and
+// singular systems at the engine's edges, and the checks of a solution: bit
+// for bit against another, and one that does not know the exact one.
 
 #include <vector>
 
@@ -21,6 +22,33 @@ System TestSystem(int Size, long Seed);
 // column takes part in the pivot search.
 void FillDenseSystem(double* pMatrix, double* pVector, int Size, unsigned long long Seed);
 System DenseSystem(int Size, unsigned long long Seed);
+
+// A system that the elimination finds singular at Column: a zero left on the
+// diagonal of a lower-triangular system (the test system's, with nonzeros
+// elsewhere on the diagonal), or a column of zeros in a dense one (its updates
+// keep it zero).
+System SingularSystem(int Size, int Column, bool Dense);
+
+// Singular systems whose column without a pivot lies at the first and last
+// columns, inside a panel step, a block and a group, and at their edges,
+// with columns right of the group.
+struct SingularCase {
+  int Size;
+  int Column;
+  bool Dense;
+};
+std::vector<SingularCase> SingularCases();
+
+// Orders at every edge of the blocked and vectorised engine, from its own
+// constants, ascending: every order up to a strip of packed columns (which
+// holds the SIMD widths), and just below, at and above the tile's rows and
+// columns, two panel steps, the block and its multiples, the trailing
+// sweep's tile, the group and its double, and the first column panel right
+// of the first group.
+std::vector<int> BoundaryOrders();
+
+// True when Got holds the same doubles as Expected, bit for bit.
+bool SameBits(const std::vector<double>& Got, const std::vector<double>& Expected);
 
 // ||A x - b||_inf / (||A||_inf ||x||_inf Size eps) for row-major A; a
 // backward-stable solve keeps it of order 1, and 16 is the usual limit. A

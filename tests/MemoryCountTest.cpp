@@ -40,12 +40,12 @@ TEST(EliminationBytes, IsWhatStartEliminationAllocatesAndEndEliminationReleases)
                                         << (Schedule == kBlockEndSpread ? "spread" : "grouped") << ", groups of "
                                         << GroupBlocks << " blocks");
         std::vector<double> Rows(static_cast<size_t>(Case.RowCount) * Case.Size, 1.0), Rhs(Case.RowCount, 1.0);
-        std::vector<int> IterOfRow(Case.RowCount, -1);
+        std::vector<int> IterOfRow(Case.RowCount, -1), RowOfIter(Case.Size);
         const long long Before = HeapInUse();
         ResetHeapPeak();
         EliminationRows Elimination;
-        const bool Started = StartElimination(&Elimination, Rows.data(), Rhs.data(), IterOfRow.data(), Case.RowCount,
-                                              Case.Size, Schedule, GroupBlocks);
+        const bool Started = StartElimination(&Elimination, Rows.data(), Rhs.data(), IterOfRow.data(), RowOfIter.data(),
+                                              0, Case.RowCount, Case.Size, Schedule, GroupBlocks);
         const long long Allocated = HeapInUse() - Before, Peak = HeapPeak() - Before;
         if (Started) EndElimination(&Elimination);
         const long long Left = HeapInUse() - Before;

@@ -23,10 +23,10 @@ TEST_P(SelectPivotRowTest, ChoosesLargestMagnitudeLowestIndexAmongAvailable) {
   int Size = static_cast<int>(Case.Column.size());
   std::vector<double> Matrix(Size * Size, 0.0), Rhs(Size);
   for (int r = 0; r < Size; r++) Matrix[r * Size] = Case.Column[r];
-  std::vector<int> IterOfRow = Case.IterOfRow;
+  std::vector<int> IterOfRow = Case.IterOfRow, RowOfIter(Size);
   EliminationRows Elimination;
-  ASSERT_TRUE(StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), Size, Size, kBlockEndGrouped,
-                               kGroupBlocks));
+  ASSERT_TRUE(StartElimination(&Elimination, Matrix.data(), Rhs.data(), IterOfRow.data(), RowOfIter.data(), 0, Size,
+                               Size, kBlockEndGrouped, kGroupBlocks));
   EXPECT_EQ(SelectPivotRow(&Elimination, 0), Case.ExpectedRow);
   EndElimination(&Elimination);
 }
