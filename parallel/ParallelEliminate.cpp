@@ -33,8 +33,9 @@ static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_
 
 // The largest of the processes' candidates for the pivot of iteration Iter
 // (MPI_MAXLOC, the lowest rank among equals); *pPivotPos gets this process's
-// own. While the reduction runs, the candidate catches up with the spread
-// update, so that it can go out at once should it win.
+// own. Only the winner's row catches up with the spread update: a row alone
+// runs the update far slower than the sweep's tiles, and a catch-up on every
+// process held up the reduction (bench/results.md, "The engine's choices").
 static PivotCandidate ReducePivotCandidates(EliminationRows* pElimination, int Iter, int* pPivotPos) {
   PivotCandidate ProcPivot, Pivot;
   *pPivotPos = FindPivotCandidate(pElimination, Iter, &ProcPivot.Magnitude);
@@ -42,8 +43,6 @@ static PivotCandidate ReducePivotCandidates(EliminationRows* pElimination, int I
   EndSolvePart(kPivotSearch);
   MPI_Request Request;
   MPI_Iallreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD, &Request);
-  CatchUpPivotCandidate(pElimination, *pPivotPos);
-  EndSolvePart(kCompletion);
   WaitAdvancingBlockEnd(pElimination, 1, &Request, kReduceWait);
   return Pivot;
 }

@@ -8,7 +8,7 @@
 enum SolvePart {
   kPivotSearch,   // the local pivot search (and the progress line)
   kReduceWait,    // inside the reduction of the pivot candidates
-  kCompletion,    // the candidate's catch-up; the owner's completion and copy of the pivot row
+  kCompletion,    // the owner's catch-up, completion and copy of the pivot row
   kRowWait,       // inside the broadcasts of the pivot's row index and row
   kPanelUpdate,   // taking in the pivot row: multipliers, panel-step updates
   kBlockEnd,      // the end-of-block update, also where swept during waits

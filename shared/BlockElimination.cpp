@@ -323,10 +323,6 @@ static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
   RemoveRow(pElimination->pUnswept, &pElimination->Sweep.RowCount, Row);
 }
 
-void CatchUpPivotCandidate(EliminationRows* pElimination, int PivotPos) {
-  if (PivotPos != -1) CatchUpSweptRow(pElimination, PivotPos);
-}
-
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   const StepBounds Bounds = BoundsOf(pElimination, Iter);
   const int Slot = Iter - Bounds.GroupStart;

@@ -140,11 +140,6 @@ void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos
 // the block's and the group's ends included).
 void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivotRow, double PivotRhs);
 
-// Gives the remaining row PivotPos (or nothing, -1) the spread update that
-// it lacks, so that, should it win the reduction that is under way, it goes
-// out at once; if it does not, the update it got is done.
-void CatchUpPivotCandidate(EliminationRows* pElimination, int PivotPos);
-
 // TakeInPivotRow of this set's own row PivotPos, completed.
 void TakeInOwnPivotRow(EliminationRows* pElimination, int Iter, int PivotPos);
 
