@@ -60,6 +60,19 @@ std::vector<std::string> LaunchCommand(int ProcCount, const std::vector<std::str
   return Command;
 }
 
+std::string WithoutLauncherWarnings(const std::string& Errors) {
+  std::string Kept;
+  size_t Start = 0;
+  while (Start < Errors.size()) {
+    size_t End = Errors.find('\n', Start);
+    End = End == std::string::npos ? Errors.size() : End + 1;
+    const std::string Line = Errors.substr(Start, End - Start);
+    if (Line.rfind("[warn] Epoll ", 0) != 0 || Line.find(" failed") == std::string::npos) Kept += Line;
+    Start = End;
+  }
+  return Kept;
+}
+
 std::vector<pid_t> RanksOf(pid_t Launcher, const std::string& Program, int ProcCount, double Seconds) {
   char ProgramPath[PATH_MAX];
   if (realpath(Program.c_str(), ProgramPath) == nullptr) return {};

@@ -27,6 +27,12 @@ std::vector<std::string> EnvironmentOptions(const std::string& Name, const std::
 std::vector<std::string> LaunchCommand(int ProcCount, const std::vector<std::string>& ProgramArguments,
                                        const std::vector<std::pair<std::string, std::string>>& Environment = {});
 
+// Errors, a run's standard error under the launcher, without the warnings
+// that Open MPI's launcher adds of its own when the root ends while it still
+// forwards input (its event library's "[warn] Epoll ... failed" lines): they
+// are not the program's, and come or not by the timing.
+std::string WithoutLauncherWarnings(const std::string& Errors);
+
 // The processes of Program below Launcher, by rank, once all ProcCount have
 // started; empty if they do not within Seconds.
 std::vector<pid_t> RanksOf(pid_t Launcher, const std::string& Program, int ProcCount, double Seconds);

@@ -26,9 +26,11 @@ constexpr double kRunTimeLimit = 60;  // seconds; a hang fails instead of blocki
 
 // mpiexec -n ProcCount Program, with clock() pinned to Seed in every process.
 ProgramRun RunUnderLauncher(const char* pProgram, int ProcCount, const std::string& Input, long Seed = 0) {
-  return RunProgram(
+  ProgramRun Run = RunProgram(
       LaunchCommand(ProcCount, {pProgram}, {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(Seed)}}),
       Input, kRunTimeLimit);
+  Run.Errors = WithoutLauncherWarnings(Run.Errors);
+  return Run;
 }
 
 std::string RowsText(const double* pRows, int RowCount, int Size) {
