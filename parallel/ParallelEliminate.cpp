@@ -33,9 +33,9 @@ static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_
 
 // The largest of the processes' candidates for the pivot of iteration Iter
 // (MPI_MAXLOC, the lowest rank among equals); *pPivotPos gets this process's
-// own. Only the winner's row catches up with the spread update: a row alone
-// runs the update far slower than the sweep's tiles, and a catch-up on every
-// process held up the reduction (bench/results.md, "The engine's choices").
+// own. No candidate catches up with the spread update here: a catch-up on
+// every process held up the reduction (bench/results.md, "The engine's
+// choices"), and the winner's copies get it at the group's end.
 static PivotCandidate ReducePivotCandidates(EliminationRows* pElimination, int Iter, int* pPivotPos) {
   PivotCandidate ProcPivot, Pivot;
   *pPivotPos = FindPivotCandidate(pElimination, Iter, &ProcPivot.Magnitude);

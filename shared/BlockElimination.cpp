@@ -208,7 +208,8 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   nullptr,
                                   0,
                                   nullptr,
-                                  TrailingSweep{0, 0, Size, 0, 0}};
+                                  TrailingSweep{0, 0, Size, 0, 0},
+                                  Size};
   const long long Length = WorkLength(RowCount, Size, GroupLength(pElimination));
   const bool Spread = Schedule == kBlockEndSpread;
   pElimination->ppWork[0] = new (std::nothrow) double[Length];
@@ -309,18 +310,25 @@ static void RemoveRow(int* pRows, int* pCount, int Row) {
   --*pCount;
 }
 
-// Gives row Row, a remaining row, the spread update's iterations on the
-// columns that it has not reached in that row, and takes it out of the
-// sweep's rows.
-static void CatchUpSweptRow(EliminationRows* pElimination, int Row) {
-  const TrailingSweep& Sweep = pElimination->Sweep;
+// Takes row Row, a remaining row, out of the spread update's rows, and
+// returns the first column that the update has not reached in it (Size when
+// it has reached them all), a multiple of kSweepColumns from where the
+// update starts.
+static int LeaveSweep(EliminationRows* pElimination, int Row) {
+  TrailingSweep& Sweep = pElimination->Sweep;
   const int Size = pElimination->Size;
   if (Sweep.Column >= Size || !std::binary_search(pElimination->pUnswept, pElimination->pUnswept + Sweep.RowCount, Row))
-    return;
+    return Size;
+  RemoveRow(pElimination->pUnswept, &Sweep.RowCount, Row);
   // The sweep moved NextRow past the rows of the tile it did last.
-  const int FirstColumn = Row < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
-  UpdateOneRow(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Row, FirstColumn, Size);
-  RemoveRow(pElimination->pUnswept, &pElimination->Sweep.RowCount, Row);
+  return Row < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
+}
+
+// Whether a stripe's pivot rows of the group at GroupStart go out without
+// the spread update of the group before: from the third group on, their
+// buffers have room left of that group's multipliers to say where it stops.
+static bool CarriesSweepEdge(const EliminationRows* pElimination, int GroupStart) {
+  return pElimination->Schedule == kBlockEndSpread && GroupStart > GroupLength(pElimination);
 }
 
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
@@ -334,8 +342,16 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   RemoveRow(pElimination->pRemaining, &pElimination->RemainingCount, PivotPos);
   // Earlier blocks' spread updates come first; then the columns right of
   // the panel step lack the block's earlier iterations, up to the group's
-  // end. Those beyond get the group's iterations at the group's end.
-  CatchUpSweptRow(pElimination, PivotPos);
+  // end. Those beyond get the group's iterations at the group's end, and
+  // where they can carry it, the spread update too: a row alone runs it far
+  // slower than tiles of rows, while every stripe waits for the row.
+  const TrailingSweep& Sweep = pElimination->Sweep;
+  const int SweepEdge = LeaveSweep(pElimination, PivotPos);
+  if (CarriesSweepEdge(pElimination, Bounds.GroupStart))
+    pElimination->OutgoingSweepEdge = SweepEdge;
+  else
+    UpdateOneRow(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, PivotPos, SweepEdge,
+                 pElimination->Size);
   UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.FirstIter - Bounds.GroupStart, Slot}, PivotPos, Bounds.StepEnd,
                Bounds.GroupEnd);
 }
@@ -350,6 +366,12 @@ void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos
   // CompletePivotRow moved the step's multipliers to the work memory.
   const double* pMultipliers = MultipliersOf(pElimination, WorkOf(pElimination, Iter), PivotPos);
   CopyShort(pMultipliers, Iter - Bounds.GroupStart, pPivotRow + Bounds.GroupStart);
+  if (CarriesSweepEdge(pElimination, Bounds.GroupStart)) {
+    const int PreviousStart = Bounds.GroupStart - GroupLength(pElimination);
+    const double* pPreviousMultipliers = MultipliersOf(pElimination, WorkOf(pElimination, PreviousStart), PivotPos);
+    std::copy(pPreviousMultipliers, pPreviousMultipliers + GroupLength(pElimination), pPivotRow + PreviousStart);
+    pPivotRow[PreviousStart - 1] = pElimination->OutgoingSweepEdge;
+  }
   std::copy(RowOf(pElimination, PivotPos) + Iter, RowOf(pElimination, PivotPos) + Size, pPivotRow + Iter);
   pPivotRow[Size] = pElimination->pRhs[PivotPos];
 }
@@ -469,6 +491,32 @@ static void FindGroupPivotRows(const EliminationRows* pElimination, int GroupSta
   }
 }
 
+// A stripe's copies of the pivot rows of the group's iterations GroupStart
+// ... IterEnd-1, pRows[Slot] each, get the spread update of the group
+// before on the columns from the edge they carry on (CopyOutPivotRow), in
+// tiles of rows over the sweep's panels of columns from GroupEnd on.
+static void CatchUpCarriedRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd,
+                               double* const* ppRows) {
+  const int Size = pElimination->Size, PreviousStart = GroupStart - GroupLength(pElimination);
+  const BlockUpdates Updates{PreviousStart, 0, GroupLength(pElimination)};
+  double* ppTile[kTileRows];
+  const double* ppMultipliers[kTileRows];
+  for (int Column = GroupEnd; Column < Size; Column += kSweepColumns) {
+    const int Width = std::min(kSweepColumns, Size - Column);
+    int Found = 0;
+    for (int Slot = 0; Slot < IterEnd - GroupStart; Slot++) {
+      if (ppRows[Slot][PreviousStart - 1] > Column) continue;
+      ppTile[Found] = ppRows[Slot];
+      ppMultipliers[Found++] = ppRows[Slot] + PreviousStart;
+      if (Found == pElimination->TileRows) {
+        UpdateTile(pElimination, Updates, ppTile, ppMultipliers, Found, Column, Width);
+        Found = 0;
+      }
+    }
+    if (Found > 0) UpdateTile(pElimination, Updates, ppTile, ppMultipliers, Found, Column, Width);
+  }
+}
+
 // The group's pivot rows right of the group, brought up to date and packed
 // (CompleteGroupPivotRows). When grouped they are this set's own rows, in
 // place; a stripe completes the copies it took in, and puts its own rows'
@@ -487,6 +535,8 @@ static void CompleteGroupPivots(EliminationRows* pElimination, int GroupStart, i
     ppRows[Slot] = Grouped ? RowOf(pElimination, RowOfSlot[Slot]) : PivotRowSlot(pElimination, GroupStart + Slot);
     ppMultipliers[Slot] = Grouped ? MultipliersOf(pElimination, pWork, RowOfSlot[Slot]) : ppRows[Slot] + GroupStart;
   }
+  if (CarriesSweepEdge(pElimination, GroupStart))
+    CatchUpCarriedRows(pElimination, GroupStart, IterEnd, GroupEnd, ppRows);
   CompleteGroupPivotRows(pElimination, GroupStart, IterEnd, GroupEnd, ppRows, ppMultipliers);
   if (Grouped) return;
   for (int Slot = 0; Slot < IterEnd - GroupStart; Slot++)
@@ -572,7 +622,10 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
   PackPivotRow(pElimination, Bounds.GroupStart, Slot, pPivotRow, Bounds.StepEnd, Bounds.GroupEnd);
   if (pElimination->Schedule == kBlockEndSpread && Bounds.GroupEnd < Size) {
     double* pSlot = PivotRowSlot(pElimination, Iter);
-    if (pSlot != pPivotRow) std::copy(pPivotRow + Bounds.GroupStart, pPivotRow + Size, pSlot + Bounds.GroupStart);
+    const int FirstKept = CarriesSweepEdge(pElimination, Bounds.GroupStart)
+                              ? Bounds.GroupStart - GroupLength(pElimination) - 1
+                              : Bounds.GroupStart;
+    if (pSlot != pPivotRow) std::copy(pPivotRow + FirstKept, pPivotRow + Size, pSlot + FirstKept);
   }
   const double Pivot = pPivotRow[Iter];
   const int Column = Iter - Bounds.StepStart, Width = Bounds.StepEnd - Bounds.StepStart;

@@ -28,7 +28,9 @@
 // right of the group, in tiles of rows, and are packed there; then the
 // remaining rows get them. A stripe's pivot rows come from every stripe
 // (kBlockEndSpread), so each stripe completes its own copies of them
-// (PivotRowSlot) and nobody's pivot row waits for that before it is sent;
+// (PivotRowSlot) and nobody's pivot row waits for that before it is sent,
+// nor for the spread update of the group before, which the copies get then
+// too where it had not reached the row when it went out;
 // when the rows are the whole system (kBlockEndGrouped), they are completed
 // in place.
 //
@@ -94,6 +96,7 @@ struct EliminationRows {
   int RemainingCount;
   int* pUnswept;  // a stripe's: the remaining rows that its spread update has yet to reach, ascending
   TrailingSweep Sweep;
+  int OutgoingSweepEdge;  // a stripe's: where its pivot row going out lacks the spread update (CompletePivotRow)
 };
 
 // Bytes that StartElimination allocates for RowCount rows of Size columns.
@@ -120,7 +123,9 @@ int FindPivotCandidate(const EliminationRows* pElimination, int Iter, double* pM
 // PivotPos) and brings it up to date: its columns up to its group's end and
 // its right-hand side as the elimination one column at a time leaves them at
 // this iteration; the columns beyond get the group's iterations at the
-// group's end.
+// group's end. A stripe's row, from its third group on, leaves the columns
+// beyond that the spread update has not reached in it to the group's end
+// too: it goes out with where they start (CopyOutPivotRow).
 void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos);
 
 // A stripe's buffer for the pivot row of iteration Iter, Size + 1 entries,
@@ -130,7 +135,10 @@ double* PivotRowSlot(const EliminationRows* pElimination, int Iter);
 // What every stripe takes in of the pivot row PivotPos of iteration Iter,
 // after CompletePivotRow, into pPivotRow (Size + 1 entries): the row's
 // multipliers of its group's earlier iterations in those columns, the row
-// from column Iter on, its right-hand side last.
+// from column Iter on, its right-hand side last; from the third group on
+// also, in the columns of the group before, the row's multipliers of that
+// group's iterations, and just before them the first column right of this
+// group that lacks that group's update (Size when none does).
 void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos, double* pPivotRow);
 
 // Takes in the pivot row of iteration Iter, pPivotRow (Size entries) with
