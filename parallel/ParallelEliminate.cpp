@@ -69,9 +69,11 @@ int ForcedGroupBlocks = 0;
 
 // Blocks per group of the stripes of a solve of order Size. Every stripe
 // completes its copies of all of a group's pivot rows, about 3 G ProcCount /
-// (4 Size) of the work more for groups of G iterations, while an update of
-// more iterations at once passes over the rows fewer times: groups stay at
-// that cost at most 5%.
+// (4 Size) of the work more for groups of G iterations (and as much again,
+// at most twice, for the spread update that had not reached them when they
+// went out), while an update of more iterations at once passes over the
+// rows fewer times: groups stay at the first cost at most 5% (bench/
+// results.md, "The engine's choices").
 static int StripeGroupBlocks(int Size) {
   if (ForcedGroupBlocks != 0) return ForcedGroupBlocks;
   return std::max(1, std::min(kGroupBlocks, Size / (15 * ProcCount * kEliminationBlock)));
