@@ -618,15 +618,8 @@ void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivo
   const int Slot = Iter - Bounds.GroupStart;
   // The step ends at a multiple of kPackedColumns from the group's start, or
   // at the last column. The pivot row is packed right of its group at the
-  // group's end; a stripe keeps it for then in its slot.
+  // group's end; a stripe's stays for then in its slot, where it came.
   PackPivotRow(pElimination, Bounds.GroupStart, Slot, pPivotRow, Bounds.StepEnd, Bounds.GroupEnd);
-  if (pElimination->Schedule == kBlockEndSpread && Bounds.GroupEnd < Size) {
-    double* pSlot = PivotRowSlot(pElimination, Iter);
-    const int FirstKept = CarriesSweepEdge(pElimination, Bounds.GroupStart)
-                              ? Bounds.GroupStart - GroupLength(pElimination) - 1
-                              : Bounds.GroupStart;
-    if (pSlot != pPivotRow) std::copy(pPivotRow + FirstKept, pPivotRow + Size, pSlot + FirstKept);
-  }
   const double Pivot = pPivotRow[Iter];
   const int Column = Iter - Bounds.StepStart, Width = Bounds.StepEnd - Bounds.StepStart;
   const RowRange Rows = RemainingRange(pElimination);

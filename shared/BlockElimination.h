@@ -142,8 +142,8 @@ double* PivotRowSlot(const EliminationRows* pElimination, int Iter);
 void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos, double* pPivotRow);
 
 // Takes in the pivot row of iteration Iter, pPivotRow (Size entries) with
-// right-hand side PivotRhs, from this set of rows or (a stripe, as
-// CopyOutPivotRow gives it) another: every remaining row gets its
+// right-hand side PivotRhs, from this set of rows or (a stripe, in its
+// PivotRowSlot as CopyOutPivotRow gives it) another: every remaining row gets its
 // multiplier, and whatever updates are due at this iteration (the step's,
 // the block's and the group's ends included).
 void TakeInPivotRow(EliminationRows* pElimination, int Iter, const double* pPivotRow, double PivotRhs);
