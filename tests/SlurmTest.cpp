@@ -104,12 +104,16 @@ class SlurmCluster {
                           "--seed-file=" + Directory + "/munged.seed"});
     if (Problem.empty())
       Problem = RunCommand({"ip", "netns", "exec", Machine.HubNamespace(), "slurmctld", "-f", Configuration(), "-i"});
-    // Each slurmd, and so every task of its node, in a host name namespace
-    // of its own, named as the node: Open MPI names its shared memory after
-    // the host name, and two nodes of one name meet in it.
+    // Each slurmd, and so every task of its node, with a host name of its
+    // own, the node's, and a /dev/shm of its own, as a separate host has:
+    // Open MPI names its shared memory after the host name and the job, and
+    // in one /dev/shm two nodes of one name meet, as do the nodes of tests
+    // side by side.
     for (int i = 0; i < kNodeCount && Problem.empty(); i++)
-      Problem = RunCommand({"ip", "netns", "exec", Machine.HostNamespace(i), "unshare", "--uts", "sh", "-c",
-                            "hostname \"$0\" && exec slurmd -f \"$1\" -N \"$0\"", NodeName(i), Configuration()});
+      Problem = RunCommand({"ip", "netns", "exec", Machine.HostNamespace(i), "unshare", "--uts", "--mount", "sh", "-c",
+                            "mount -t tmpfs -o size=256m,mode=1777 shm /dev/shm && hostname \"$0\" && exec slurmd -f "
+                            "\"$1\" -N \"$0\"",
+                            NodeName(i), Configuration()});
     if (Problem.empty()) Problem = WaitForIdleNodes();
     return Problem.empty() ? CheckHostNames() : Problem;
   }
@@ -166,8 +170,9 @@ class SlurmCluster {
     if (mkdir((Directory + "/state").c_str(), 0700) != 0) return "cannot make " + Directory + "/state";
     std::ofstream(Directory + "/cgroup.conf") << "CgroupPlugin=cgroup/v1\n";
     std::ofstream Configuration(this->Configuration());
-    // Open MPI names its shared memory after the job, and the clusters of
-    // tests side by side share one /dev/shm: their job numbers differ.
+    // Open MPI names its session directories, in the /tmp that every node
+    // shares, after the host name and the job: the job numbers of tests side
+    // by side differ.
     Configuration << "ClusterName=gauss\nFirstJobId=" << getpid() * 8L << "\n"
                   << "SlurmctldHost=" << HostName << "(" << Machine.HubAddress() << ")\n"
                   << "SlurmUser=root\nSlurmdUser=root\n"
