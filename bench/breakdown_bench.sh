@@ -45,6 +45,12 @@ ceiling=${BREAKDOWN_CEILING:-1}
 data=build-bench/bench/breakdown-data
 
 source bench/common.sh
+source scripts/transport.sh
+# MPICH with the transport that scripts/run.sh ships, unless the environment
+# names its own.
+transport=$(transport_environment mpich)
+# shellcheck disable=SC2086,SC2163
+[ -z "$transport" ] || export $transport
 # One thread per process, and the kernel that OpenBLAS picks for this core.
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
 unset OPENBLAS_CORETYPE OPENBLAS_L2_SIZE
@@ -146,6 +152,7 @@ if [ "${BREAKDOWN_REPORT_ONLY:-0}" != 1 ]; then
       printf 'fact\tprocs\t%s\n' "$procs"
       printf 'fact\tpdgesv_procs\t%s\n' "$pdgesv_procs"
       printf 'fact\tnbs\t%s\n' "$nbs"
+      printf 'fact\ttransport\t%s\n' "${transport% }"
     } >"$file"
     [ "$ceiling" = 0 ] || with_load "ceiling rounds, N $order, P ${procs// /,}" measure_ceilings "$order"
     for p in $procs; do
@@ -264,7 +271,8 @@ gnuplot -e "data='$plots'; output='bench/scaling.png'; scaling=1; maxprocs=$max_
 
 section=$(mktemp)
 {
-  echo "Runs by \`bash bench/breakdown_bench.sh\` (MPICH, binding $bind, \`$launch\`, OPENBLAS_NUM_THREADS=1):"
+  echo "Runs by \`bash bench/breakdown_bench.sh\` (MPICH with \`$(awk -F'\t' '$1 == "fact" && $2 == "transport" { v = $3 } END { print v }' "${files[@]}")\`,"\
+    "binding $bind, \`$launch\`, OPENBLAS_NUM_THREADS=1):"
   echo
   for f in "${files[@]}"; do
     fact() { awk -F'\t' -v k="$1" '$1 == "fact" && $2 == k { v = $3 } END { print v }' "$f"; }

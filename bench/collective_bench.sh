@@ -25,17 +25,11 @@ for mpi in mpich openmpi; do
   cmake --build "build-bench-$mpi" -j "$cores" --target collective_bench >/dev/null
 done
 
-# MPICH's pipelined ring broadcast: the nonblocking exchange alone comes
-# near the reference with it, but the whole solve was no faster (results.md,
-# "Collectives"), so it is measured beside the shipped setting, not shipped.
-mpich_ring="MPIR_CVAR_IBCAST_INTRA_ALGORITHM=tsp_ring MPIR_CVAR_IBCAST_RING_CHUNK_SIZE=8192"
-
 # The environment words of one setting of MPI.
 setting_environment() {
   case "$2" in
     defaults) ;;
     shipped) transport_environment "$1" ;;
-    ring) echo "$mpich_ring" ;;
   esac
 }
 
@@ -73,13 +67,13 @@ trap 'rm -f "$section"' EXIT
   echo "stripegauss makes them), beside the same exchange through shared memory (\`MPI_Win_allocate_shared\`, processes"
   echo "spinning on flags), which is what the machine can do; best of 5 rounds of 2000 columns. \"shipped\" is"
   echo "scripts/transport.sh, which scripts/run.sh and the README's commands use: for MPICH"\
-    "$(shipped_words mpich), for Open MPI $(shipped_words openmpi); \"ring\" is MPICH with \`$mpich_ring\`."
+    "$(shipped_words mpich), for Open MPI $(shipped_words openmpi)."
   echo
   echo "| MPI | setting | P | blocking | nonblocking | reference | blocking / reference | nonblocking / reference |"
   echo "|---|---|--:|--:|--:|--:|--:|--:|"
   for p in $procs; do
     for mpi in mpich openmpi; do
-      for setting in defaults shipped $([ "$mpi" = mpich ] && echo ring); do measure "$mpi" "$setting" "$p"; done
+      for setting in defaults shipped; do measure "$mpi" "$setting" "$p"; done
     done
   done
 } >"$section"

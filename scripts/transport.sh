@@ -9,10 +9,11 @@ transport_environment() {
   local setting name
   local -a settings
   case "$1" in
-    # MPICH's own: UCX's shared-memory settings that make the collectives
-    # alone faster (UCX_TLS=sysv,self or sm,self with an eager threshold)
-    # made the whole solve slower.
-    mpich) settings=() ;;
+    # MPICH's pipelined ring for the nonblocking broadcasts, in 8 KiB chunks:
+    # the whole solve on 8 and 15 processes was faster with it than with
+    # MPICH's own choice. UCX's shared-memory settings (UCX_TLS=sm,self with
+    # an eager threshold) added nothing to it.
+    mpich) settings=(MPIR_CVAR_IBCAST_INTRA_ALGORITHM=tsp_ring MPIR_CVAR_IBCAST_RING_CHUNK_SIZE=8192) ;;
     # Open MPI's shared-memory transport copying through its own buffers: the
     # solve on 8 processes was faster with it.
     openmpi) settings=(OMPI_MCA_btl_vader_single_copy_mechanism=none) ;;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,6 +253,41 @@ TEST_P(SerialEqualsParallelTest, SameSolutionLineOnEveryProcessCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SerialEqualsParallelTest, testing::Values(1, 2, 6, 41, 150));
+
+// scripts/transport.sh's settings for this build's MPI, as name and value.
+std::vector<std::pair<std::string, std::string>> ShippedTransport() {
+  ProgramRun Printed =
+      RunProgram({"bash", "-c", "source \"$0\" && transport_environment \"$1\"", TRANSPORT_SCRIPT, MpiName}, "", 20);
+  EXPECT_EQ(Printed.ExitStatus, 0) << Printed.Errors;
+  std::vector<std::pair<std::string, std::string>> Settings;
+  std::istringstream Words(Printed.Output);
+  for (std::string Word; Words >> Word;) {
+    const size_t Equals = Word.find('=');
+    if (Equals != std::string::npos) Settings.push_back({Word.substr(0, Equals), Word.substr(Equals + 1)});
+  }
+  return Settings;
+}
+
+// The transport that scripts/run.sh ships carries rows of several of the
+// ring broadcast's 8 KiB chunks to singlegauss's solution.
+TEST(ShippedTransportTest, SolvesAsSinglegaussDoes) {
+  constexpr int kSize = 1100;  // a pivot row of 1101 doubles
+  constexpr long kSeed = 1;
+  ProgramRun Serial =
+      RunProgram({SINGLEGAUSS}, std::to_string(kSize) + "\n", kRunTimeLimit,
+                 {std::string("LD_PRELOAD=") + FAKE_CLOCK_LIBRARY, "GAUSS_CLOCK=" + std::to_string(kSeed)});
+  ASSERT_EQ(Serial.ExitStatus, 0) << Serial.Errors;
+  std::vector<std::pair<std::string, std::string>> Environment = ShippedTransport();
+  Environment.insert(Environment.end(), {{"LD_PRELOAD", FAKE_CLOCK_LIBRARY}, {"GAUSS_CLOCK", std::to_string(kSeed)}});
+  ProgramRun Parallel =
+      RunProgram(LaunchCommand(3, {STRIPEGAUSS}, Environment), std::to_string(kSize) + "\n", kRunTimeLimit);
+  ASSERT_FALSE(Parallel.TimedOut) << "printed: " << Parallel.Output.substr(0, 300);
+  EXPECT_EQ(Parallel.ExitStatus, 0);
+  EXPECT_EQ(WithoutLauncherWarnings(Parallel.Errors), "");
+  const std::string Solved = SolutionLine(Parallel.Output), Expected = SolutionLine(Serial.Output);
+  EXPECT_TRUE(Solved == Expected) << "the solution line begins " << Solved.substr(0, 200) << ", not "
+                                  << Expected.substr(0, 200);
+}
 
 // ---------------------------------------------------------------------------
 // Runs that end before a solution, on 3 processes: the root's message, the
