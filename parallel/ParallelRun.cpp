@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "Distribution.h"
@@ -87,6 +88,10 @@ static void AllocateProcArrays(double** pMatrix, double** pVector, double** pRes
                                double** pProcVector, double** pProcResult, int Size, int RowNum) {
   // The order is at most kMaxOrder, so every element count fits in an int.
   *pProcRows = AllocateRows(static_cast<long long>(RowNum) * Size);
+  // Every page of the stripe is taken now, before the timed section: left to
+  // the scatter's first writes, the system would hand them out one by one
+  // inside it, slowly where a virtual machine's host must back each anew.
+  if (*pProcRows != nullptr) std::memset(*pProcRows, 0, sizeof(double) * RowNum * Size);
   *pProcVector = new (std::nothrow) double[RowNum];
   *pProcResult = new (std::nothrow) double[RowNum];
   pRowOfIter = new (std::nothrow) int[Size];
