@@ -67,7 +67,11 @@ std::string WithoutLauncherWarnings(const std::string& Errors) {
     size_t End = Errors.find('\n', Start);
     End = End == std::string::npos ? Errors.size() : End + 1;
     const std::string Line = Errors.substr(Start, End - Start);
-    if (Line.rfind("[warn] Epoll ", 0) != 0 || Line.find(" failed") == std::string::npos) Kept += Line;
+    const bool EventWarning = Line.rfind("[warn] Epoll ", 0) == 0 && Line.find(" failed") != std::string::npos;
+    const bool ProcessGroupWarning =
+        Line.find("] plm:rsh: Warning: setpgid(") != std::string::npos &&
+        Line.find(" failed in parent with errno=Permission denied(13)") != std::string::npos;
+    if (!EventWarning && !ProcessGroupWarning) Kept += Line;
     Start = End;
   }
   return Kept;

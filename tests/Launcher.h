@@ -29,8 +29,11 @@ std::vector<std::string> LaunchCommand(int ProcCount, const std::vector<std::str
 
 // Errors, a run's standard error under the launcher, without the warnings
 // that Open MPI's launcher adds of its own when the root ends while it still
-// forwards input (its event library's "[warn] Epoll ... failed" lines): they
-// are not the program's, and come or not by the timing.
+// forwards input (its event library's "[warn] Epoll ... failed" lines) or
+// when a host's daemon has started its program before the launcher could
+// give it a process group ("plm:rsh: Warning: setpgid(...) failed in parent
+// with errno=Permission denied(13)"): they are not the program's, and come or
+// not by the timing.
 std::string WithoutLauncherWarnings(const std::string& Errors);
 
 // The processes of Program below Launcher, by rank, once all ProcCount have

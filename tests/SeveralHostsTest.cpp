@@ -55,19 +55,6 @@ std::pair<std::string, std::string> WriteLauncherFiles(const NetworkHosts& Machi
   return {LauncherScript, HostFile};
 }
 
-// Standard error without the launcher's warnings that it could not move a
-// host's daemon into a process group of its own: the daemon had already
-// started its program (setpgid then fails with EACCES), a race inside the
-// launcher that leaves the run as it is.
-std::string WithoutProcessGroupRace(const std::string& Errors) {
-  std::string Kept;
-  for (const std::string& Line : SplitLines(Errors))
-    if (Line.find("] plm:rsh: Warning: setpgid(") == std::string::npos ||
-        Line.find(" failed in parent with errno=Permission denied(13)") == std::string::npos)
-      Kept += Line + "\n";
-  return Kept;
-}
-
 // Three hosts with the launcher files written; a machine without root or
 // network namespaces skips the tests.
 class SeveralHostsTest : public testing::Test {
@@ -164,7 +151,7 @@ TEST_F(SeveralHostsTest, ThreeHostsPrintWhatOneHostPrints) {
 
   ProgramRun Local = RunProgram(LaunchCommand(3, {STRIPEGAUSS}, Environment), std::to_string(kOrder) + "\n", 60);
   ExpectOutputOfOneHost(Hosted, Local, kHostedRunLimit);
-  EXPECT_EQ(WithoutProcessGroupRace(Hosted.Errors), "");
+  EXPECT_EQ(WithoutLauncherWarnings(Hosted.Errors), "");
   // The root's host sent at least the stripes of the other two, 80 rows.
   EXPECT_GE(Sent, 8L * kOrder * (kOrder - kOrder / 3)) << "the stripes did not travel over the bridge";
   RecordProperty("BytesSentByTheRootsHost", std::to_string(Sent));
