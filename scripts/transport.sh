@@ -14,10 +14,9 @@ transport_environment() {
     # MPICH's own choice. UCX's shared-memory settings (UCX_TLS=sm,self with
     # an eager threshold) added nothing to it.
     mpich) settings=(MPIR_CVAR_IBCAST_INTRA_ALGORITHM=tsp_ring MPIR_CVAR_IBCAST_RING_CHUNK_SIZE=8192) ;;
-    # Open MPI's shared-memory transport copying through its own buffers: the
-    # solve on 8 processes was faster with it in one series of runs, slower
-    # in a later one on a busier machine; it stays until a quiet one settles
-    # it.
+    # Open MPI's shared-memory transport copying through its own buffers: on
+    # a quiet machine the whole solve on 4, 8 and 15 processes took 6 to 32%
+    # less time with it than with Open MPI's own choice.
     openmpi) settings=(OMPI_MCA_btl_vader_single_copy_mechanism=none) ;;
   esac
   for setting in ${settings[@]+"${settings[@]}"}; do
