@@ -26,10 +26,12 @@ constexpr int kColumnPanel = 1536;
 constexpr int kPanelStep = 8;
 static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block");
 
-// Columns of one tile of a spread end-of-block update: 8 rows x 256 columns
-// x 64 iterations is about 0.26 Mflop, short enough that a driver that polls
-// its messages between tiles answers them without much delay.
-constexpr int kSweepColumns = 256;
+// Columns of one tile of a spread end-of-block update: 8 rows x 264 columns
+// x 64 iterations is about 0.27 Mflop, short enough that a driver that polls
+// its messages between tiles answers them without much delay. 264 is 11 of
+// the AVX-512 kernel's tiles of 24 columns (and 33 of AVX2's 8), so that no
+// narrower tile finishes each one.
+constexpr int kSweepColumns = 264;
 
 struct EliminationRows;
 

@@ -79,10 +79,12 @@ static void UpdateTileColumns(double* const* ppRows, int Column, const double* c
     for (int v = 0; v < Vectors; v++) StoreVector(ppRows[i] + Column + v * kVectorWidth, Tile[i][v]);
 }
 
-// Full-width tiles, then one vector at a time, then the last columns one by
-// one. A single row (a pivot row being completed) takes kSingleRowVectors
-// at once: with kTileVectors its few accumulators would wait on each other's
-// subtractions.
+// Full-width tiles, then two vectors at a time, then one, then the last
+// columns one by one: the updates' widths are multiples of 64 columns, which
+// three vectors of 8 leave two vectors over, and a tile of one vector spends
+// a broadcast of its multiplier on every product. A single row (a pivot row
+// being completed) takes kSingleRowVectors at once: with kTileVectors its few
+// accumulators would wait on each other's subtractions.
 template <int Rows>
 static void UpdateTileRows(double* const* ppRows, const double* const* ppMultipliers, const double* pPivotRows,
                            int StripStride, int Count, int Width) {
@@ -90,6 +92,10 @@ static void UpdateTileRows(double* const* ppRows, const double* const* ppMultipl
   int Column = 0;
   for (; Column + Vectors * kVectorWidth <= Width; Column += Vectors * kVectorWidth)
     UpdateTileColumns<Rows, Vectors>(ppRows, Column, ppMultipliers, pPivotRows, StripStride, Count);
+  if constexpr (Vectors > 2) {
+    for (; Column + 2 * kVectorWidth <= Width; Column += 2 * kVectorWidth)
+      UpdateTileColumns<Rows, 2>(ppRows, Column, ppMultipliers, pPivotRows, StripStride, Count);
+  }
   for (; Column + kVectorWidth <= Width; Column += kVectorWidth)
     UpdateTileColumns<Rows, 1>(ppRows, Column, ppMultipliers, pPivotRows, StripStride, Count);
   for (; Column < Width; Column++) {
