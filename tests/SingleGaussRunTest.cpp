@@ -280,21 +280,30 @@ TEST(SingleGaussTerminal, WaitsForOneKeyWithoutEchoAndRestoresTheMode) {
 // progress appears there and is erased at the end; standard output, a file,
 // holds the run's whole text and nothing of the line.
 TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
-  // Above two seconds even on a fast machine, and short of the time limit
-  // on a slow, busy one.
-  const int Order = 5000;
   ScratchDirectory Directory;
   ASSERT_FALSE(Directory.Path.empty());
   const std::string Input = Directory.Path + "/in", Output = Directory.Path + "/out";
-  { std::ofstream(Input) << Order << "\n"; }
-  TerminalRun Run = StartOnTerminal({"/bin/sh", "-c", "exec \"$0\" < \"$1\" > \"$2\"", Program, Input, Output});
-  const bool Shown = Run.ReadUntil("% of the elimination done, ", 200);
-  const std::string ShownText = Run.Output;
-  const int Status = Run.Wait(280);
-  // Reads the terminal to its end: what the program wrote last, the erasing,
-  // may not have been read when it ended.
-  Run.Close();
-  EXPECT_TRUE(Shown) << "no progress within 200 seconds; the terminal showed " << QuotedReply(ShownText);
+  // The line appears after two seconds of solve: an order whose solve ends
+  // sooner on a fast machine gives way to a larger one. 5000 takes longer
+  // on a slow machine, and stays short of the time limit on a busy one.
+  int Order = 0, Status = -1;
+  bool Shown = false;
+  std::string ShownText;
+  TerminalRun Run;
+  for (int Tried : {5000, 8000, 12000}) {
+    Order = Tried;
+    { std::ofstream(Input) << Order << "\n"; }
+    Run = StartOnTerminal({"/bin/sh", "-c", "exec \"$0\" < \"$1\" > \"$2\"", Program, Input, Output});
+    Shown = Run.ReadUntil("% of the elimination done, ", 200);
+    ShownText = Run.Output;
+    Status = Run.Wait(280);
+    // Reads the terminal to its end: what the program wrote last, the
+    // erasing, may not have been read when it ended.
+    Run.Close();
+    if (Shown || Status != 0) break;
+  }
+  EXPECT_TRUE(Shown) << "no progress at order " << Order << " within 200 seconds; the terminal showed "
+                     << QuotedReply(ShownText);
   EXPECT_EQ(Status, 0) << "(-1: still running after 280 seconds); the terminal showed " << QuotedReply(Run.Output);
   // The last 200 bytes of a text, quoted.
   auto EndOf = [](const std::string& Text) {

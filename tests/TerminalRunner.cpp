@@ -29,7 +29,10 @@ bool TerminalRun::ReadAvailable() {
 bool TerminalRun::ReadUntil(const std::string& Text, double Seconds) {
   auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
   while (Output.find(Text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > Deadline || !ReadAvailable()) return Output.find(Text) != std::string::npos;
+    // What the child wrote before it ended is read before it is given up.
+    const bool Ended = HasEnded(Child);
+    if (!ReadAvailable() || Ended || std::chrono::steady_clock::now() > Deadline)
+      return Output.find(Text) != std::string::npos;
   }
   return true;
 }

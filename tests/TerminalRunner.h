@@ -12,7 +12,8 @@ struct TerminalRun {
   int Slave = -1;  // kept open, so that the terminal's mode can be read after the child
   std::string Output;
 
-  // Reads until Text has appeared or Seconds have passed.
+  // Reads until Text has appeared, the child has ended or Seconds have
+  // passed.
   bool ReadUntil(const std::string& Text, double Seconds);
 
   // Reads the terminal until Reader (the child or one of its descendants) is
