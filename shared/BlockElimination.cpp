@@ -208,7 +208,7 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   nullptr,
                                   0,
                                   nullptr,
-                                  TrailingSweep{0, 0, Size, 0, 0},
+                                  TrailingSweep{0, 0, Size, 0, 0, 0, 0, {}},
                                   Size};
   const long long Length = WorkLength(RowCount, Size, GroupLength(pElimination));
   const bool Spread = Schedule == kBlockEndSpread;
@@ -310,6 +310,14 @@ static void RemoveRow(int* pRows, int* pCount, int Row) {
   --*pCount;
 }
 
+// Columns of a panel of a spread update: a tile of rows takes its tiles of
+// kSweepColumns along the panel one after the other, so that its
+// multipliers, as many for each row as the group has iterations, come from
+// memory once a panel, and cost a quarter of what the rows do whatever the
+// group's length; the group's packed pivot rows of the panel (at most 256 x
+// 1056 doubles, 2.1 MiB) come from the caches.
+static int SweepPanelOf(const EliminationRows* pElimination) { return pElimination->GroupBlocks * kSweepColumns; }
+
 // Takes row Row, a remaining row, out of the spread update's rows, and
 // returns the first column that the update has not reached in it (Size when
 // it has reached them all), a multiple of kSweepColumns from where the
@@ -320,8 +328,11 @@ static int LeaveSweep(EliminationRows* pElimination, int Row) {
   if (Sweep.Column >= Size || !std::binary_search(pElimination->pUnswept, pElimination->pUnswept + Sweep.RowCount, Row))
     return Size;
   RemoveRow(pElimination->pUnswept, &Sweep.RowCount, Row);
-  // The sweep moved NextRow past the rows of the tile it did last.
-  return Row < Sweep.NextRow ? std::min(Sweep.Column + kSweepColumns, Size) : Sweep.Column;
+  const int TileFound = Sweep.TileFound;
+  RemoveRow(Sweep.pTileRows, &Sweep.TileFound, Row);
+  if (Sweep.TileFound < TileFound) return Sweep.TileColumn;
+  // The sweep moved NextRow past the rows of its tiles so far.
+  return Row < Sweep.NextRow ? std::min(Sweep.Column + SweepPanelOf(pElimination), Size) : Sweep.Column;
 }
 
 // Whether a stripe's pivot rows of the group at GroupStart go out without
@@ -567,22 +578,30 @@ static void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupSt
 bool AdvanceBlockEnd(EliminationRows* pElimination) {
   TrailingSweep& Sweep = pElimination->Sweep;
   const int Size = pElimination->Size;
-  int TileRows[kTileRows];
-  int Found = 0;
-  while (Sweep.Column < Size && (Found = NextUnsweptTile(pElimination, &Sweep.NextRow, TileRows)) == 0) {
-    Sweep.Column += kSweepColumns;
-    Sweep.NextRow = 0;
+  while (Sweep.Column < Size && Sweep.TileFound == 0) {
+    Sweep.TileFound = NextUnsweptTile(pElimination, &Sweep.NextRow, Sweep.pTileRows);
+    Sweep.TileColumn = Sweep.Column;
+    if (Sweep.TileFound == 0) {
+      Sweep.Column += SweepPanelOf(pElimination);
+      Sweep.NextRow = 0;
+    }
   }
-  if (Found == 0) {
+  if (Sweep.Column >= Size) {
     Sweep.Column = Size;
     return false;
   }
-  const int Width = std::min(kSweepColumns, Size - Sweep.Column);
-  // The next tile's first columns come while this one computes.
-  int Next = Sweep.NextRow, NextTileRows[kTileRows];
-  PrefetchRowTile(pElimination, NextTileRows, NextUnsweptTile(pElimination, &Next, NextTileRows), Sweep.Column, Width);
-  UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, TileRows, Found, Sweep.Column,
-                Width);
+  const int PanelEnd = std::min(Sweep.Column + SweepPanelOf(pElimination), Size);
+  const int Width = std::min(kSweepColumns, PanelEnd - Sweep.TileColumn);
+  if (Sweep.TileColumn + Width == PanelEnd) {
+    // The next tile's first columns come while this one ends the panel.
+    int Next = Sweep.NextRow, NextTileRows[kTileRows];
+    PrefetchRowTile(pElimination, NextTileRows, NextUnsweptTile(pElimination, &Next, NextTileRows), Sweep.Column,
+                    PanelEnd - Sweep.Column);
+  }
+  UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Sweep.pTileRows, Sweep.TileFound,
+                Sweep.TileColumn, Width);
+  Sweep.TileColumn += Width;
+  if (Sweep.TileColumn == PanelEnd) Sweep.TileFound = 0;
   return true;
 }
 
@@ -607,8 +626,8 @@ static void EndBlock(EliminationRows* pElimination, int FirstIter, int IterEnd) 
   // The next group runs in the work memory of the one before this.
   FinishBlockEnd(pElimination);
   UpdateColumnsRightOfGroup(pElimination, GroupStart, IterEnd, NextGroupEnd(pElimination, GroupStart));
-  pElimination->Sweep =
-      TrailingSweep{GroupStart, IterEnd, NextGroupEnd(pElimination, GroupStart), 0, pElimination->RemainingCount};
+  pElimination->Sweep = TrailingSweep{
+      GroupStart, IterEnd, NextGroupEnd(pElimination, GroupStart), 0, pElimination->RemainingCount, 0, 0, {}};
   std::copy(pElimination->pRemaining, pElimination->pRemaining + pElimination->RemainingCount, pElimination->pUnswept);
 }
 

@@ -1,6 +1,8 @@
 #ifndef GAUSS_BLOCK_ELIMINATION_H
 #define GAUSS_BLOCK_ELIMINATION_H
 
+#include "UpdateTrailingTile.h"
+
 // Forward elimination with delayed updates on a set of rows (the whole
 // matrix, or one process's stripe). Rows never move.
 //
@@ -66,14 +68,18 @@ enum BlockEndSchedule {
 };
 
 // Where a spread end-of-block update stands: the update of the block (and
-// group) FirstIter ... IterEnd-1 over the columns from Column on, done in the
-// remaining rows before NextRow of the panel of columns at Column.
+// group) FirstIter ... IterEnd-1 over the columns from Column on, done on the
+// panel of columns at Column (SweepPanelOf) in the remaining rows before
+// NextRow but the tile's, and in the tile's rows up to TileColumn.
 struct TrailingSweep {
   int FirstIter;
   int IterEnd;
   int Column;  // Size when there is nothing left to do
   int NextRow;
   int RowCount;  // of the rows it has not caught up with (pUnswept)
+  int TileFound;  // rows of the tile on its way along the panel, 0 between tiles
+  int TileColumn;
+  int pTileRows[kTileRows];
 };
 
 // The rows being eliminated and the engine's state between calls.

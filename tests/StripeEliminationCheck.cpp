@@ -6,8 +6,9 @@
 // that differs on standard error and, when all match, how many it compared
 // on standard output; the exit status is 1 when one differs.
 //   edges:    every order of BoundaryOrders() up to 300, dense
-//   larger:   orders 700 and 1089, dense and the test system, whose rows
-//             serve late, so that rows wait long while updates are spread
+//   larger:   orders 700, 1089 and 1800, dense and the test system, whose
+//             rows serve late, so that rows wait long while updates are
+//             spread; at 1800 they are spread over two panels
 //   singular: SingularCases()
 #include <mpi.h>
 
@@ -45,7 +46,7 @@ bool MakeSuite(const std::string& Name, SuiteCases* pSuite) {
       if (Size <= 300) pSuite->Systems.push_back({Size, true, 31ULL + Size, -1});
     pSuite->GroupBlocks = {1, kGroupBlocks};
   } else if (Name == "larger") {
-    for (int Size : {700, 1089})
+    for (int Size : {700, 1089, 1800})
       for (bool Dense : {true, false}) pSuite->Systems.push_back({Size, Dense, (Dense ? 43ULL : 11ULL) + Size, -1});
     for (int GroupBlocks = 1; GroupBlocks <= kGroupBlocks; GroupBlocks++) pSuite->GroupBlocks.push_back(GroupBlocks);
   } else if (Name == "singular") {
