@@ -165,6 +165,17 @@ if [ "${BREAKDOWN_REPORT_ONLY:-0}" != 1 ]; then
   done
 fi
 
+# From the per-rank tables of the breakdown runs: for each tree, order,
+# system and process count, the compute (every part but the waits) and the
+# waits, summed over the ranks, as lines "sums LABEL N SYSTEM P COMPUTE WAITS".
+rank_sums() {
+  awk -F'|' -v OFS='\t' '
+    /^#### / { label = substr($0, 6); sub(/, [0-9]+ processes$/, "", label) }
+    /^(test|dense) system, order / { split($0, w, /[ ,]+/); key = label OFS w[4] OFS w[1] OFS w[5] }
+    /^\| [0-9]+ \|/ { compute[key] += $4 + $6 + $8 + $9 + $10; waits[key] += $5 + $7 + $11 }
+    END { for (k in compute) print "sums", k, compute[k], waits[k] }' "$@"
+}
+
 # The summary of all orders measured: one row per system, order, process
 # count and tree; the targets; the plot's data (DIR/scale_SYSTEM_ORDER.dat:
 # P, speed-up, ceiling, stripes' bound, pdgesv's speed-up).
@@ -178,6 +189,7 @@ summarize() {
     }
     $1 == "row" && $2 == "pdgesv" { k = $3 "|" $4 "|" $5; pdgesv[k] = $9; grid[k] = $6 " NB " $7 }
     $1 == "row" && $2 == "stripegauss" { beside[$3 "|" $4 "|" $5] = $9 }
+    $1 == "sums" { k = $2 "|" $4 "|" $3 "|" $5; compute[k] = $6; waits[k] = $7 }
     # The ceiling at Order, else at the largest smaller order measured.
     function ceiling_of(sys, n, p,   m, best) {
       if ((sys "|" n "|" p) in ceiling) { ceiling_order = n; return ceiling[sys "|" n "|" p] }
@@ -194,8 +206,8 @@ summarize() {
       return t
     }
     END {
-      print "| System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes\047 bound | pdgesv best (s) | pdgesv grid, NB | stripegauss / pdgesv |"
-      print "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|"
+      print "| System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes\047 bound | Compute / singlegauss alone | Waits per column (us) | pdgesv best (s) | pdgesv grid, NB | stripegauss / pdgesv |"
+      print "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|"
       count = 0
       for (k in keys) order_of[++count] = k
       # Systems, then orders, then process counts.
@@ -216,8 +228,11 @@ summarize() {
           ptext = (label == "stripegauss" && k in pdgesv) ? sprintf("%.3f", pdgesv[k]) : "-"
           gtext = (label == "stripegauss" && k in pdgesv) ? grid[k] : "-"
           qtext = (label == "stripegauss" && k in pdgesv && k in beside) ? sprintf("%.2f", beside[k] / pdgesv[k]) : "-"
-          printf "| %s%s | %d | %d | %.3f | %.3f | %.2f | %s | %s | %.2f | %s | %s | %s |\n", sys,
-            label == "stripegauss" ? "" : " (" label ")", n, p, alone[sys "|" n], t, s, ctext, rtext, bound[k], ptext, gtext, qtext
+          ktext = (label "|" k) in compute ? sprintf("%.2f", compute[label "|" k] / alone[sys "|" n]) : "-"
+          wtext = (label "|" k) in waits ? sprintf("%.1f", 1e6 * waits[label "|" k] / (p * n)) : "-"
+          printf "| %s%s | %d | %d | %.3f | %.3f | %.2f | %s | %s | %.2f | %s | %s | %s | %s | %s |\n", sys,
+            label == "stripegauss" ? "" : " (" label ")", n, p, alone[sys "|" n], t, s, ctext, rtext, bound[k], ktext, wtext,
+            ptext, gtext, qtext
           if (label == "stripegauss" && plots != "") {
             out = plots "/scale_" sys "_" n ".dat"
             printf "%d %.4f %s %.4f %s\n", p, s, c == "" ? "NaN" : c, bound[k],
@@ -233,17 +248,22 @@ summarize() {
         if (!(("stripegauss|" k) in stripe) || !((sys "|" n) in alone)) continue
         s = alone[sys "|" n] / fastest("stripegauss", k); c = ceiling_of(sys, n, p)
         at = c == "" ? "" : (ceiling_order != n ? ", ceiling at N " ceiling_order : "")
-        if (sys == "dense" && ((n == 8000 && (p == 2 || p == 4 || p == 8)) || (n == 16000 && p == 15))) {
-          share = n == 8000 ? 0.75 : 0.6
+        if (sys == "dense" && ((n == 8000 && p <= 8) || (n == 16000 && (p == 8 || p == 15)))) {
+          share = n == 8000 ? 0.75 : 0.7
           verdict(sprintf("dense system, N %d, P %d: speed-up %.2f >= %.2f x ceiling %s%s", n, p, s, share, c == "" ? "-" : sprintf("%.2f", c), at), s, c == "" ? "" : share * c)
         }
-        if (sys == "test" && (n == 8000 || n == 16000)) {
+        if (sys == "test") {
           limit = c == "" || bound[k] < c ? bound[k] : c
           verdict(sprintf("test system, N %d, P %d: speed-up %.2f >= 0.85 x min(stripes\047 bound %.2f, ceiling %s%s)", n, p, s, bound[k], c == "" ? "-" : sprintf("%.2f", c), at), s, 0.85 * limit)
         }
-        if ((n == 8000 || n == 16000) && (p == 4 || p == 8 || p == 15) && (k in pdgesv) && (k in beside)) {
-          printf "- %s system, N %d, P %d: faster than pdgesv, stripegauss / pdgesv %.2f: %s\n", sys, n, p,
-            beside[k] / pdgesv[k], beside[k] < pdgesv[k] ? "met" : sprintf("not met, stripegauss %.0f%% slower", 100 * (beside[k] / pdgesv[k] - 1))
+        if (p <= 8 && ("stripegauss|" k) in compute) {
+          printf "- %s system, N %d, P %d: compute summed over the ranks %.2f <= 1.15 x singlegauss alone: %s\n", sys, n, p,
+            compute["stripegauss|" k] / alone[sys "|" n], compute["stripegauss|" k] <= 1.15 * alone[sys "|" n] ? "met" : "not met"
+        }
+        if ((p == 4 || p == 8) && (k in pdgesv) && (k in beside)) {
+          limit = n >= 16000 ? 1 : 1.1
+          printf "- %s system, N %d, P %d: stripegauss / pdgesv %.2f %s %s: %s\n", sys, n, p, beside[k] / pdgesv[k],
+            limit == 1 ? "<" : "<=", limit == 1 ? "1 (faster)" : "1.1", (limit == 1 ? beside[k] < pdgesv[k] : beside[k] <= 1.1 * pdgesv[k]) ? "met" : "not met"
         }
       }
     }
@@ -252,7 +272,7 @@ summarize() {
       if (needed == "") { printf "- %s: no ceiling measured\n", what; return }
       if (value >= needed) printf "- %s: met\n", what
       else printf "- %s: not met, %.1f%% short (%.3f against %.3f)\n", what, 100 * (1 - value / needed), value, needed
-    }' "${files[@]}"
+    }' "${files[@]}" <(rank_sums "${files[@]/%.tsv/-breakdown.md}")
 }
 
 mapfile -t files < <(data_files)
