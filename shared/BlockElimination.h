@@ -76,7 +76,7 @@ struct TrailingSweep {
   int IterEnd;
   int Column;  // Size when there is nothing left to do
   int NextRow;
-  int RowCount;  // of the rows it has not caught up with (pUnswept)
+  int RowCount;   // of the rows it has not caught up with (pUnswept)
   int TileFound;  // rows of the tile on its way along the panel, 0 between tiles
   int TileColumn;
   int pTileRows[kTileRows];

@@ -33,7 +33,6 @@ static_assert(kEliminationBlock % kPanelStep == 0, "panel steps tile the block")
 // narrower tile finishes each one.
 constexpr int kSweepColumns = 264;
 
-
 struct EliminationRows;
 
 // For the bench that times the engine's update right of a group (the tile

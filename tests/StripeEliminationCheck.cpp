@@ -8,7 +8,7 @@
 //   edges:    every order of BoundaryOrders() up to 300, dense
 //   larger:   orders 700, 1089 and 1800, dense and the test system, whose
 //             rows serve late, so that rows wait long while updates are
-//             spread; at 1800 they are spread over two panels
+//             spread; at 1800 over several panels with every group length
 //   singular: SingularCases()
 #include <mpi.h>
 
