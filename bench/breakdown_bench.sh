@@ -257,13 +257,12 @@ summarize() {
           verdict(sprintf("test system, N %d, P %d: speed-up %.2f >= 0.85 x min(stripes\047 bound %.2f, ceiling %s%s)", n, p, s, bound[k], c == "" ? "-" : sprintf("%.2f", c), at), s, 0.85 * limit)
         }
         if (p <= 8 && ("stripegauss|" k) in compute) {
-          printf "- %s system, N %d, P %d: compute summed over the ranks %.2f <= 1.15 x singlegauss alone: %s\n", sys, n, p,
-            compute["stripegauss|" k] / alone[sys "|" n], compute["stripegauss|" k] <= 1.15 * alone[sys "|" n] ? "met" : "not met"
+          r = compute["stripegauss|" k] / alone[sys "|" n]
+          at_most(sprintf("%s system, N %d, P %d: compute summed over the ranks / singlegauss alone %.2f <= 1.15", sys, n, p, r), r, 1.15)
         }
         if ((p == 4 || p == 8) && (k in pdgesv) && (k in beside)) {
-          limit = n >= 16000 ? 1 : 1.1
-          printf "- %s system, N %d, P %d: stripegauss / pdgesv %.2f %s %s: %s\n", sys, n, p, beside[k] / pdgesv[k],
-            limit == 1 ? "<" : "<=", limit == 1 ? "1 (faster)" : "1.1", (limit == 1 ? beside[k] < pdgesv[k] : beside[k] <= 1.1 * pdgesv[k]) ? "met" : "not met"
+          r = beside[k] / pdgesv[k]; limit = n >= 16000 ? 1 : 1.1
+          at_most(sprintf("%s system, N %d, P %d: stripegauss / pdgesv %.2f <= %s", sys, n, p, r, limit), r, limit)
         }
       }
     }
@@ -272,6 +271,11 @@ summarize() {
       if (needed == "") { printf "- %s: no ceiling measured\n", what; return }
       if (value >= needed) printf "- %s: met\n", what
       else printf "- %s: not met, %.1f%% short (%.3f against %.3f)\n", what, 100 * (1 - value / needed), value, needed
+    }
+    # Met when Value <= Limit; a miss says by how much.
+    function at_most(what, value, limit) {
+      if (value <= limit) printf "- %s: met\n", what
+      else printf "- %s: not met, %.1f%% over\n", what, 100 * (value / limit - 1)
     }' "${files[@]}" <(rank_sums "${files[@]/%.tsv/-breakdown.md}")
 }
 
