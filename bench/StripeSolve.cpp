@@ -92,8 +92,8 @@ void StopSolveClock() { ClockRunning = false; }
 const double* SolvePartSeconds() { return pPartSeconds; }
 
 const char* SolvePartName(int Part) {
-  static const char* const pNames[kSolvePartCount] = {"pivot search",       "reduce wait",  "row completion",
-                                                      "index and row wait", "panel update", "block end",
-                                                      "back subst",         "result wait"};
+  static const char* const pNames[kSolvePartCount] = {
+      "pivot search", "reduce wait",  "reduce idle", "row completion", "index and row wait",
+      "row idle",     "panel update", "block end",   "back subst",     "result wait"};
   return pNames[Part];
 }

@@ -166,14 +166,24 @@ if [ "${BREAKDOWN_REPORT_ONLY:-0}" != 1 ]; then
 fi
 
 # From the per-rank tables of the breakdown runs: for each tree, order,
-# system and process count, the compute (every part but the waits) and the
-# waits, summed over the ranks, as lines "sums LABEL N SYSTEM P COMPUTE WAITS".
+# system and process count, the compute (every part but the waits), the
+# waits and the part of them blocked with nothing left to do (the parts
+# named "... idle"), summed over the ranks, as lines "sums LABEL N SYSTEM P
+# COMPUTE WAITS IDLE". The parts are found by their names in each table's
+# head, from the rank's update share to the sum.
 rank_sums() {
   awk -F'|' -v OFS='\t' '
     /^#### / { label = substr($0, 6); sub(/, [0-9]+ processes$/, "", label) }
     /^(test|dense) system, order / { split($0, w, /[ ,]+/); key = label OFS w[4] OFS w[1] OFS w[5] }
-    /^\| [0-9]+ \|/ { compute[key] += $4 + $6 + $8 + $9 + $10; waits[key] += $5 + $7 + $11 }
-    END { for (k in compute) print "sums", k, compute[k], waits[k] }' "$@"
+    /^\| Rank \|/ { for (i = 4; i < NF - 1; i++) { kind[i] = $i ~ /idle *$/ ? "idle" : $i ~ /wait *$/ ? "wait" : "compute" }; last = NF - 2 }
+    /^\| [0-9]+ \|/ {
+      compute[key] += 0; waits[key] += 0; idle[key] += 0
+      for (i = 4; i <= last; i++) {
+        if (kind[i] == "compute") compute[key] += $i; else waits[key] += $i
+        if (kind[i] == "idle") idle[key] += $i
+      }
+    }
+    END { for (k in compute) print "sums", k, compute[k], waits[k], idle[k] }' "$@"
 }
 
 # The summary of all orders measured: one row per system, order, process
@@ -189,7 +199,7 @@ summarize() {
     }
     $1 == "row" && $2 == "pdgesv" { k = $3 "|" $4 "|" $5; pdgesv[k] = $9; grid[k] = $6 " NB " $7 }
     $1 == "row" && $2 == "stripegauss" { beside[$3 "|" $4 "|" $5] = $9 }
-    $1 == "sums" { k = $2 "|" $4 "|" $3 "|" $5; compute[k] = $6; waits[k] = $7 }
+    $1 == "sums" { k = $2 "|" $4 "|" $3 "|" $5; compute[k] = $6; waits[k] = $7; idle[k] = $8 }
     # The ceiling at Order, else at the largest smaller order measured.
     function ceiling_of(sys, n, p,   m, best) {
       if ((sys "|" n "|" p) in ceiling) { ceiling_order = n; return ceiling[sys "|" n "|" p] }
@@ -206,7 +216,7 @@ summarize() {
       return t
     }
     END {
-      print "| System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes\047 bound | Compute / singlegauss alone | Waits per column (us) | pdgesv best (s) | pdgesv grid, NB | stripegauss / pdgesv |"
+      print "| System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes\047 bound | Compute / singlegauss alone | Waits per column (us), idle of them | pdgesv best (s) | pdgesv grid, NB | stripegauss / pdgesv |"
       print "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|"
       count = 0
       for (k in keys) order_of[++count] = k
@@ -229,7 +239,7 @@ summarize() {
           gtext = (label == "stripegauss" && k in pdgesv) ? grid[k] : "-"
           qtext = (label == "stripegauss" && k in pdgesv && k in beside) ? sprintf("%.2f", beside[k] / pdgesv[k]) : "-"
           ktext = (label "|" k) in compute ? sprintf("%.2f", compute[label "|" k] / alone[sys "|" n]) : "-"
-          wtext = (label "|" k) in waits ? sprintf("%.1f", 1e6 * waits[label "|" k] / (p * n)) : "-"
+          wtext = (label "|" k) in waits ? sprintf("%.1f, %.1f", 1e6 * waits[label "|" k] / (p * n), 1e6 * idle[label "|" k] / (p * n)) : "-"
           printf "| %s%s | %d | %d | %.3f | %.3f | %.2f | %s | %s | %.2f | %s | %s | %s | %s | %s |\n", sys,
             label == "stripegauss" ? "" : " (" label ")", n, p, alone[sys "|" n], t, s, ctext, rtext, bound[k], ktext, wtext,
             ptext, gtext, qtext

@@ -14,21 +14,24 @@
 // Waits for the collectives of pRequests. The time until they complete, spent
 // waiting for the other processes, goes to the spread end-of-block update,
 // one tile at a time; the tests between tiles also move the collectives on.
+// The clock tells the tests (TestPart) from the block once the update is
+// done (IdlePart).
 static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_Request* pRequests,
-                                  SolvePart WaitPart) {
+                                  SolvePart TestPart, SolvePart IdlePart) {
   int Done;
   MPI_Testall(Count, pRequests, &Done, MPI_STATUSES_IGNORE);
   while (!Done) {
-    EndSolvePart(WaitPart);
+    EndSolvePart(TestPart);
     const bool Advanced = AdvanceBlockEnd(pElimination);
     EndSolvePart(kBlockEnd);
     if (!Advanced) {
       MPI_Waitall(Count, pRequests, MPI_STATUSES_IGNORE);
-      break;
+      EndSolvePart(IdlePart);
+      return;
     }
     MPI_Testall(Count, pRequests, &Done, MPI_STATUSES_IGNORE);
   }
-  EndSolvePart(WaitPart);
+  EndSolvePart(TestPart);
 }
 
 // The largest of the processes' candidates for the pivot of iteration Iter
@@ -43,7 +46,7 @@ static PivotCandidate ReducePivotCandidates(EliminationRows* pElimination, int I
   EndSolvePart(kPivotSearch);
   MPI_Request Request;
   MPI_Iallreduce(&ProcPivot, &Pivot, 1, MPI_DOUBLE_INT, MPI_MAXLOC, MPI_COMM_WORLD, &Request);
-  WaitAdvancingBlockEnd(pElimination, 1, &Request, kReduceWait);
+  WaitAdvancingBlockEnd(pElimination, 1, &Request, kReduceWait, kReduceIdle);
   return Pivot;
 }
 
@@ -61,7 +64,7 @@ static const double* BroadcastPivotRow(EliminationRows* pElimination, int Iter, 
   MPI_Request pRequests[2];
   MPI_Ibcast(&pRowOfIter[Iter], 1, MPI_INT, Root, MPI_COMM_WORLD, &pRequests[0]);
   MPI_Ibcast(pPivotRow, pElimination->Size + 1, MPI_DOUBLE, Root, MPI_COMM_WORLD, &pRequests[1]);
-  WaitAdvancingBlockEnd(pElimination, 2, pRequests, kRowWait);
+  WaitAdvancingBlockEnd(pElimination, 2, pRequests, kRowWait, kRowIdle);
   return pPivotRow;
 }
 

@@ -7,9 +7,11 @@
 
 enum SolvePart {
   kPivotSearch,   // the local pivot search (and the progress line)
-  kReduceWait,    // inside the reduction of the pivot candidates
+  kReduceWait,    // testing the reduction of the pivot candidates, between tiles of the sweep
+  kReduceIdle,    // blocked in that reduction, the sweep done: the critical path's own wait
   kCompletion,    // the owner's catch-up, completion and copy of the pivot row
-  kRowWait,       // inside the broadcasts of the pivot's row index and row
+  kRowWait,       // testing the broadcasts of the pivot's row index and row, between tiles
+  kRowIdle,       // blocked in those broadcasts, the sweep done
   kPanelUpdate,   // taking in the pivot row: multipliers, panel-step updates
   kBlockEnd,      // the end-of-block update, also where swept during waits
   kSubstitution,  // back substitution's own arithmetic
