@@ -169,21 +169,25 @@ fi
 # system and process count, the compute (every part but the waits), the
 # waits and the part of them blocked with nothing left to do (the parts
 # named "... idle"), summed over the ranks, as lines "sums LABEL N SYSTEM P
-# COMPUTE WAITS IDLE". The parts are found by their names in each table's
-# head, from the rank's update share to the sum.
+# COMPUTE WAITS IDLE", IDLE "-" where the table has no such part. The parts
+# are found by their names in each table's head, from the rank's update
+# share to the sum.
 rank_sums() {
   awk -F'|' -v OFS='\t' '
     /^#### / { label = substr($0, 6); sub(/, [0-9]+ processes$/, "", label) }
     /^(test|dense) system, order / { split($0, w, /[ ,]+/); key = label OFS w[4] OFS w[1] OFS w[5] }
-    /^\| Rank \|/ { for (i = 4; i < NF - 1; i++) { kind[i] = $i ~ /idle *$/ ? "idle" : $i ~ /wait *$/ ? "wait" : "compute" }; last = NF - 2 }
+    /^\| Rank \|/ {
+      split("", kind); idle_parts = 0; last = NF - 2
+      for (i = 4; i <= last; i++) { kind[i] = $i ~ /idle *$/ ? "idle" : $i ~ /wait *$/ ? "wait" : "compute"; idle_parts += kind[i] == "idle" }
+    }
     /^\| [0-9]+ \|/ {
-      compute[key] += 0; waits[key] += 0; idle[key] += 0
+      compute[key] += 0; waits[key] += 0; idle[key] += 0; has_idle[key] = idle_parts > 0
       for (i = 4; i <= last; i++) {
         if (kind[i] == "compute") compute[key] += $i; else waits[key] += $i
         if (kind[i] == "idle") idle[key] += $i
       }
     }
-    END { for (k in compute) print "sums", k, compute[k], waits[k], idle[k] }' "$@"
+    END { for (k in compute) print "sums", k, compute[k], waits[k], has_idle[k] ? idle[k] : "-" }' "$@"
 }
 
 # The summary of all orders measured: one row per system, order, process
@@ -239,7 +243,8 @@ summarize() {
           gtext = (label == "stripegauss" && k in pdgesv) ? grid[k] : "-"
           qtext = (label == "stripegauss" && k in pdgesv && k in beside) ? sprintf("%.2f", beside[k] / pdgesv[k]) : "-"
           ktext = (label "|" k) in compute ? sprintf("%.2f", compute[label "|" k] / alone[sys "|" n]) : "-"
-          wtext = (label "|" k) in waits ? sprintf("%.1f, %.1f", 1e6 * waits[label "|" k] / (p * n), 1e6 * idle[label "|" k] / (p * n)) : "-"
+          wtext = (label "|" k) in waits ? sprintf("%.1f", 1e6 * waits[label "|" k] / (p * n)) : "-"
+          if ((label "|" k) in waits) wtext = wtext (idle[label "|" k] == "-" ? ", -" : sprintf(", %.1f", 1e6 * idle[label "|" k] / (p * n)))
           printf "| %s%s | %d | %d | %.3f | %.3f | %.2f | %s | %s | %.2f | %s | %s | %s | %s | %s |\n", sys,
             label == "stripegauss" ? "" : " (" label ")", n, p, alone[sys "|" n], t, s, ctext, rtext, bound[k], ktext, wtext,
             ptext, gtext, qtext
