@@ -311,7 +311,7 @@ gnuplot -e "data='$plots'; output='bench/scaling.png'; scaling=1; maxprocs=$max_
 section=$(mktemp)
 {
   echo "Runs by \`bash bench/breakdown_bench.sh\` (MPICH with \`$(awk -F'\t' '$1 == "fact" && $2 == "transport" { v = $3 } END { print v }' "${files[@]}")\`,"\
-    "binding $bind, \`$launch\`, OPENBLAS_NUM_THREADS=1):"
+    "binding $bind,${launch:+ launcher arguments \`$launch\`,} OPENBLAS_NUM_THREADS=1):"
   echo
   for f in "${files[@]}"; do
     fact() { awk -F'\t' -v k="$1" '$1 == "fact" && $2 == k { v = $3 } END { print v }' "$f"; }
@@ -333,6 +333,9 @@ section=$(mktemp)
   echo "(two matrices each, within 80% of the memory available) the ceiling of the same P at the"
   echo "largest smaller order measured stands in, marked \"at N\". The stripes' bound: the total update"
   echo "work over the largest rank's (the updates' entries counted from the solve's pivot order)."
+  echo "Compute: every part of the per-rank tables but the waits, summed over the ranks. Waits per"
+  echo "column: the parts in the collectives, summed over the ranks, per rank and column; idle of"
+  echo "them: the time blocked in the elimination's collectives once the spread update was done."
   echo "pdgesv: its best trial on the best grid and block size of those tried, on the test system's"
   echo "tuning; stripegauss / pdgesv: the best trials of the two in the same run, side by side."
   echo
@@ -343,7 +346,12 @@ section=$(mktemp)
   echo "### Per rank"
   echo
   echo "Seconds on each rank from the end of the scatter to the end of back substitution, in the"
-  echo "trial fastest on the root (the parts as in \"Where stripegauss's solve spends its time\")."
+  echo "trial fastest on the root. Pivot search: the local search for the candidate; reduce wait and"
+  echo "index and row wait: testing the collectives between tiles of the spread update; reduce idle"
+  echo "and row idle: blocked in them once that update was done; row completion: the owner's"
+  echo "completion and copy of the pivot row; panel update: taking the pivot row in; block end: the"
+  echo "end-of-block updates, those done between tests included; back subst and result wait: back"
+  echo "substitution's arithmetic and its broadcasts."
   for f in "${files[@]}"; do cat "${f%.tsv}-breakdown.md"; done
 } >"$section"
 write_section Scaling "$section"
