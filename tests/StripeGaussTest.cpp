@@ -269,7 +269,7 @@ std::vector<std::pair<std::string, std::string>> ShippedTransport() {
 }
 
 // The transport that scripts/run.sh ships carries rows of several of the
-// ring broadcast's 8 KiB chunks to singlegauss's solution.
+// pipelined broadcast's 8 KiB chunks to singlegauss's solution.
 TEST(ShippedTransportTest, SolvesAsSinglegaussDoes) {
   constexpr int kSize = 1100;  // a pivot row of 1101 doubles
   constexpr long kSeed = 1;
