@@ -29,9 +29,11 @@ bool TerminalRun::ReadAvailable() {
 bool TerminalRun::ReadUntil(const std::string& Text, double Seconds) {
   auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
   while (Output.find(Text) == std::string::npos) {
-    // What the child wrote before it ended is read before it is given up.
+    // Once the child has ended, what it wrote is read to its end (a read
+    // takes one buffer's worth) before the text is given up.
     const bool Ended = HasEnded(Child);
-    if (!ReadAvailable() || Ended || std::chrono::steady_clock::now() > Deadline)
+    const size_t Read = Output.size();
+    if (!ReadAvailable() || (Ended && Output.size() == Read) || std::chrono::steady_clock::now() > Deadline)
       return Output.find(Text) != std::string::npos;
   }
   return true;
