@@ -11,9 +11,14 @@ case "$program" in
   stripegauss)
     # MPICH's launcher as the build found it, not whatever the bare mpiexec points at.
     mpiexec=$(sed -n 's/^MPIEXEC_EXECUTABLE:FILEPATH=//p' build/CMakeCache.txt)
+    mpi=$(sed -n 's/^GAUSS_MPI:STRING=//p' build/CMakeCache.txt)
+    # Open MPI's progress thread resolves its first call lazily while the main
+    # thread may still be loading components, which once crashed a launch in
+    # the dynamic loader; bound at load, no call enters the resolver.
+    if [ "$mpi" = openmpi ]; then export LD_BIND_NOW=${LD_BIND_NOW:-1}; fi
     source scripts/transport.sh
     # shellcheck disable=SC2046
-    exec env $(transport_environment "$(sed -n 's/^GAUSS_MPI:STRING=//p' build/CMakeCache.txt)") \
+    exec env $(transport_environment "$mpi") \
       "$mpiexec" -n "${2:-$(nproc)}" ./build/parallel/stripegauss ;;
   *) echo "unknown program: $program (singlegauss or stripegauss)" >&2; exit 2 ;;
 esac

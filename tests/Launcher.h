@@ -16,7 +16,7 @@ extern const char LauncherPath[];
 std::string RankVariable();
 
 // The implementation's own launcher (mpiexec.mpich or mpiexec.openmpi) with
-// the options that every run on this machine needs.
+// the environment and options that every run on this machine needs.
 std::vector<std::string> LauncherCommand();
 
 // Launcher options that set Name to Value in every process it starts.

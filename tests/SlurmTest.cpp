@@ -245,7 +245,7 @@ std::vector<std::string> RunEnvironment() {
 // The host names here resolve nowhere, so MPICH's launcher is told which
 // address, its interface on the bridge, to give its proxies.
 std::vector<std::string> LauncherInAllocation() {
-  std::vector<std::string> Command = {LauncherCommand().front()};
+  std::vector<std::string> Command = {LauncherPath};
   if (!IsOpenMpi) Command.insert(Command.end(), {"-iface", "br0"});
   for (const auto& [Name, Value] : ClockEnvironment) {
     std::vector<std::string> Options = EnvironmentOptions(Name, Value);
