@@ -28,17 +28,16 @@ const bool SanitizerOptionsSet =
 std::string RankVariable() { return IsOpenMpi ? "OMPI_COMM_WORLD_RANK" : "PMI_RANK"; }
 
 std::vector<std::string> LauncherCommand() {
-  std::vector<std::string> Command;
-  // Open MPI's progress thread resolves its first call lazily while the main
-  // thread may still be loading and unloading components; once a launch died
-  // of it, a segmentation fault in the dynamic loader (do_lookup_x under
-  // _dl_fixup) before the prompt. Bound at load, no call enters the resolver.
-  // Only the launcher and what it starts here get it: Slurm's controller
-  // failed to load a plugin with every symbol bound at load, and srun and
-  // the daemons load plugins too.
-  if (IsOpenMpi) Command = {"/usr/bin/env", "LD_BIND_NOW=1"};
-  Command.push_back(LauncherPath);
+  std::vector<std::string> Command = {LauncherPath};
   if (IsOpenMpi) {
+    // Open MPI's progress thread resolves its first call lazily while the
+    // main thread may still be loading and unloading components; once a
+    // launch died of it, a segmentation fault in the dynamic loader
+    // (do_lookup_x under _dl_fixup) before the prompt. Bound at load, no call
+    // enters the resolver. Only the launcher and what it starts here get it:
+    // Slurm's controller failed to load a plugin with every symbol bound at
+    // load, and srun and the daemons load plugins too.
+    Command.insert(Command.begin(), {"/usr/bin/env", "LD_BIND_NOW=1"});
     // Open MPI refuses more processes than cores unless told, and refuses
     // root unless told; -q keeps its notices about a process that ended with
     // a non-zero status off standard error, where MPICH's launcher prints
