@@ -1,6 +1,7 @@
 #include "Distribution.h"
 
 #include <mpi.h>
+#include <sched.h>
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -8,72 +9,187 @@
 #include "Output.h"
 #include "ParallelState.h"
 
-// Rows of a stripe that one hand-over to the root carries: as many as fit in
-// kTraceChunkElements doubles (512 KiB), at least one, so that the root never
-// holds more than that of another stripe and every count fits in an int.
+// Rows that one process formats in one round of the trace: as many as fit in
+// kTraceChunkElements doubles (512 KiB), at least one, so that every count
+// fits in an int and a chunk also holds a whole stripe's right-hand side.
 constexpr int kTraceChunkElements = 1 << 16;
 static int TraceChunkRows(int Size) { return std::max(1, kTraceChunkElements / std::max(1, Size)); }
 
-double TraceBytes(int Size) {
-  // The root's chunk and its gather tables; the ordered solution.
-  return sizeof(double) * (static_cast<double>(TraceChunkRows(Size)) * Size + Size) + sizeof(int) * 2.0 * ProcCount;
+double TraceBytes(int Size, int Rank) {
+  // Every process's chunk, its text and the rounds' tables; the root's text
+  // of a whole round and the ordered solution.
+  const int ChunkRows = TraceChunkRows(Size);
+  double Bytes = sizeof(double) * static_cast<double>(ChunkRows) * Size + TypicalLinesBytes(ChunkRows, Size) +
+                 sizeof(int) * 4.0 * ProcCount;
+  if (Rank == 0) Bytes += ProcCount * TypicalLinesBytes(ChunkRows, Size) + sizeof(double) * Size;
+  return Bytes;
+}
+
+namespace {
+// Waits for the collective of *pRequest, giving the core away between tests:
+// while the root writes, the launcher's processes that carry its output to
+// the user need the cores that the others would spin on.
+void WaitYielding(MPI_Request* pRequest) {
+  int Done;
+  MPI_Test(pRequest, &Done, MPI_STATUS_IGNORE);
+  while (!Done) {
+    sched_yield();
+    MPI_Test(pRequest, &Done, MPI_STATUS_IGNORE);
+  }
+}
+
+void BarrierYielding() {
+  MPI_Request Request;
+  MPI_Ibarrier(MPI_COMM_WORLD, &Request);
+  WaitYielding(&Request);
+}
+
+// The trace's work memory: each process's chunk of rows and their text; on
+// the root the text of a whole round, gathered in rank order.
+struct TraceWork {
+  int ChunkRows;
+  double* pChunk;
+  LinesText Own;
+  LinesText Round;
+  int* pRowCounts;  // of a round's elements, by the rank that formats them
+  int* pRowOffsets;
+  int* pTextCounts;  // the root's
+  int* pTextOffsets;
+};
+
+bool StartTrace(TraceWork* pWork, int Size) {
+  pWork->ChunkRows = TraceChunkRows(Size);
+  pWork->pChunk = new (std::nothrow) double[static_cast<size_t>(pWork->ChunkRows) * Size];
+  pWork->pRowCounts = new (std::nothrow) int[ProcCount];
+  pWork->pRowOffsets = new (std::nothrow) int[ProcCount];
+  pWork->pTextCounts = new (std::nothrow) int[ProcCount];
+  pWork->pTextOffsets = new (std::nothrow) int[ProcCount];
+  pWork->Own = LinesText();
+  pWork->Round = LinesText();
+  const size_t OwnBytes = static_cast<size_t>(TypicalLinesBytes(pWork->ChunkRows, Size));
+  pWork->Own.pText = new (std::nothrow) char[OwnBytes];
+  pWork->Own.Capacity = pWork->Own.pText != nullptr ? OwnBytes : 0;
+  bool Allocated = pWork->pChunk != nullptr && pWork->pRowCounts != nullptr && pWork->pRowOffsets != nullptr &&
+                   pWork->pTextCounts != nullptr && pWork->pTextOffsets != nullptr && pWork->Own.pText != nullptr;
+  if (ProcRank == 0) {
+    const size_t RoundBytes = ProcCount * OwnBytes;
+    pWork->Round.pText = new (std::nothrow) char[RoundBytes];
+    pWork->Round.Capacity = pWork->Round.pText != nullptr ? RoundBytes : 0;
+    Allocated = Allocated && pWork->Round.pText != nullptr;
+  }
+  return Allocated;
+}
+
+void EndTrace(TraceWork* pWork) {
+  delete[] pWork->pChunk;
+  delete[] pWork->pRowCounts;
+  delete[] pWork->pRowOffsets;
+  delete[] pWork->pTextCounts;
+  delete[] pWork->pTextOffsets;
+  ReleaseLines(&pWork->Own);
+  ReleaseLines(&pWork->Round);
+}
+
+// Makes room for Count bytes of text in *pLines, keeping none of it.
+bool ReserveLines(LinesText* pLines, size_t Count) {
+  if (pLines->Capacity >= Count) return true;
+  ReleaseLines(pLines);
+  pLines->pText = new (std::nothrow) char[Count];
+  pLines->Capacity = pLines->pText != nullptr ? Count : 0;
+  return pLines->pText != nullptr;
+}
+
+// Prints RowCount rows of Size columns, held at pRows by rank Source, as
+// OutputMatrix prints them, all processes formatting side by side: in each
+// round Source hands each process a chunk of consecutive rows, and the root
+// gathers their text in rank order, which is the rows' order, and writes it.
+// Collective; pRows is read on Source only. Returns false, alike on every
+// process, when one lacked memory for a text, having said so.
+bool ShowRowsSideBySide(const double* pRows, int RowCount, int Size, int Source, TraceWork* pWork) {
+  const int RoundRows = pWork->ChunkRows * ProcCount;
+  for (int First = 0; First < RowCount; First += RoundRows) {
+    // The round's rows split evenly, the lower ranks taking one more.
+    const int Rows = std::min(RoundRows, RowCount - First);
+    for (int r = 0, Offset = 0; r < ProcCount; r++) {
+      const int Taken = Rows / ProcCount + (r < Rows % ProcCount ? 1 : 0);
+      pWork->pRowCounts[r] = Taken * Size;
+      pWork->pRowOffsets[r] = Offset;
+      Offset += Taken * Size;
+    }
+    const double* pRound = ProcRank == Source ? pRows + static_cast<size_t>(First) * Size : nullptr;
+    const int OwnCount = pWork->pRowCounts[ProcRank];
+    MPI_Request Request;
+    MPI_Iscatterv(pRound, pWork->pRowCounts, pWork->pRowOffsets, MPI_DOUBLE,
+                  ProcRank == Source ? MPI_IN_PLACE : pWork->pChunk, OwnCount, MPI_DOUBLE, Source, MPI_COMM_WORLD,
+                  &Request);
+    WaitYielding(&Request);
+    const double* pOwnRows = ProcRank == Source ? pRound + pWork->pRowOffsets[ProcRank] : pWork->pChunk;
+    const bool Formatted = FormatLines(&pWork->Own, pOwnRows, Size > 0 ? OwnCount / Size : 0, Size);
+    // A field takes at most kFieldCapacity characters: a chunk's text fits in an int.
+    int OwnLength = Formatted ? static_cast<int>(pWork->Own.Used) : -1;
+    MPI_Gather(&OwnLength, 1, MPI_INT, pWork->pTextCounts, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    bool RootReady = true;
+    if (ProcRank == 0) {
+      size_t Total = 0;
+      bool AllFormatted = true;
+      for (int r = 0; r < ProcCount; r++) {
+        AllFormatted = AllFormatted && pWork->pTextCounts[r] >= 0;
+        pWork->pTextOffsets[r] = static_cast<int>(Total);
+        Total += static_cast<size_t>(std::max(0, pWork->pTextCounts[r]));
+      }
+      if (AllFormatted) RootReady = Total <= pWork->Round.Capacity || ReserveLines(&pWork->Round, Total);
+      pWork->Round.Used = Total;
+    }
+    if (!AgreeOnMemory(Formatted && RootReady, nullptr, Size)) return false;
+    MPI_Gatherv(pWork->Own.pText, OwnLength, MPI_CHAR, pWork->Round.pText, pWork->pTextCounts, pWork->pTextOffsets,
+                MPI_CHAR, 0, MPI_COMM_WORLD);
+    if (ProcRank == 0) OutputLines(pWork->Round.pText, pWork->Round.Used);
+  }
+  return true;
 }
 
 // Moves Count doubles from rank Sender's pData into the root's pRootBuffer by
 // a gather in which only the sender contributes. Every process calls it
-// alike; pRootCounts and pRootOffsets (ProcCount entries) are read on the
-// root only.
-static void HandOverToRoot(const double* pData, int Count, int Sender, double* pRootBuffer, int* pRootCounts,
-                           int* pRootOffsets) {
-  if (ProcRank == 0) pRootCounts[Sender] = Count;
-  MPI_Gatherv(pData, (ProcRank == Sender) ? Count : 0, MPI_DOUBLE, pRootBuffer, pRootCounts, pRootOffsets, MPI_DOUBLE,
-              0, MPI_COMM_WORLD);
-  if (ProcRank == 0) pRootCounts[Sender] = 0;
+// alike; the work's text tables serve as the root's counts and offsets.
+void HandOverToRoot(const double* pData, int Count, int Sender, double* pRootBuffer, TraceWork* pWork) {
+  if (ProcRank == 0) {
+    std::fill(pWork->pTextCounts, pWork->pTextCounts + ProcCount, 0);
+    std::fill(pWork->pTextOffsets, pWork->pTextOffsets + ProcCount, 0);
+    pWork->pTextCounts[Sender] = Count;
+  }
+  MPI_Gatherv(pData, (ProcRank == Sender) ? Count : 0, MPI_DOUBLE, pRootBuffer, pWork->pTextCounts, pWork->pTextOffsets,
+              MPI_DOUBLE, 0, MPI_COMM_WORLD);
 }
+}  // namespace
 
 bool ShowDistribution(double* pMatrix, double* pVector, double* pProcRows, double* pProcVector, int Size, int) {
   // Only the root prints, so the parts stand in rank order whatever the
   // launcher does with the processes' output streams.
-  const int ChunkRows = TraceChunkRows(Size);
-  double* pChunk = nullptr;
-  int* pRootCounts = nullptr;
-  int* pRootOffsets = nullptr;
-  if (ProcRank == 0) {
-    // A chunk holds at least one row, so also a whole stripe's right-hand side.
-    pChunk = new (std::nothrow) double[ChunkRows * Size];
-    pRootCounts = new (std::nothrow) int[ProcCount]();
-    pRootOffsets = new (std::nothrow) int[ProcCount]();
+  TraceWork Work;
+  const bool Started = StartTrace(&Work, Size);
+  bool Shown = AgreeOnMemory(Started, nullptr, Size);
+  if (Shown) {
+    if (ProcRank == 0) printf(" Initial Matrix: \n");
+    Shown = ShowRowsSideBySide(pMatrix, Size, Size, 0, &Work);
   }
-  if (!AgreeOnMemory(ProcRank != 0 || (pChunk != nullptr && pRootCounts != nullptr && pRootOffsets != nullptr), nullptr,
-                     Size)) {
-    delete[] pChunk;
-    delete[] pRootCounts;
-    delete[] pRootOffsets;
-    return false;
-  }
-  if (ProcRank == 0) {
-    printf(" Initial Matrix: \n");
-    OutputMatrix(pMatrix, Size, Size);
-    printf(" Initial Vector: \n");
-    OutputVector(pVector, Size);
-  }
-  MPI_Barrier(MPI_COMM_WORLD);
-  for (int r = 1; r < ProcCount; r++) {
-    if (ProcRank == 0) printf("\n ProcRank = %d \n Matrix Stripe:\n", r);
-    for (int First = 0; First < pStripeLen[r]; First += ChunkRows) {
-      int Rows = std::min(ChunkRows, pStripeLen[r] - First);
-      HandOverToRoot(pProcRows + First * Size, Rows * Size, r, pChunk, pRootCounts, pRootOffsets);
-      if (ProcRank == 0) OutputMatrix(pChunk, Rows, Size);
+  if (Shown) {
+    if (ProcRank == 0) {
+      printf(" Initial Vector: \n");
+      OutputVector(pVector, Size);
     }
-    if (ProcRank == 0) printf(" Vector: \n");
-    HandOverToRoot(pProcVector, pStripeLen[r], r, pChunk, pRootCounts, pRootOffsets);
-    if (ProcRank == 0) OutputVector(pChunk, pStripeLen[r]);
-    MPI_Barrier(MPI_COMM_WORLD);
+    BarrierYielding();
   }
-  delete[] pChunk;
-  delete[] pRootCounts;
-  delete[] pRootOffsets;
-  return true;
+  for (int r = 1; r < ProcCount && Shown; r++) {
+    if (ProcRank == 0) printf("\n ProcRank = %d \n Matrix Stripe:\n", r);
+    Shown = ShowRowsSideBySide(pProcRows, pStripeLen[r], Size, r, &Work);
+    if (!Shown) break;
+    if (ProcRank == 0) printf(" Vector: \n");
+    HandOverToRoot(pProcVector, pStripeLen[r], r, Work.pChunk, &Work);
+    if (ProcRank == 0) OutputVector(Work.pChunk, pStripeLen[r]);
+    BarrierYielding();
+  }
+  EndTrace(&Work);
+  return Shown;
 }
 
 void OutputSolution(double* pResult, int Size) {

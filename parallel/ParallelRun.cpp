@@ -22,9 +22,9 @@ double ProcRunBytes(int Size, int Rank) {
   // memory; the bookkeeping, the stripe tables and the scatter's element
   // tables.
   double Bytes = sizeof(double) * (Rows * Order + 2 * Rows) + EliminationParallelBytes(static_cast<int>(Rows), Size) +
-                 sizeof(int) * (Order + Rows + 4.0 * ProcCount);
-  // The root's full system and solution, and the trace.
-  if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order) + TraceBytes(Size);
+                 sizeof(int) * (Order + Rows + 4.0 * ProcCount) + TraceBytes(Size, Rank);
+  // The root's full system and solution.
+  if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order);
   return AllocatorBytes(Bytes) + kMpiLibraryBytes;
 }
 

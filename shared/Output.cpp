@@ -52,11 +52,15 @@ ssize_t WritePrinted(void*, const char* pText, size_t Count) {
 
 // Text gathered for output: Used bytes of pBuffer (GatherBuffer, or a larger
 // one of the heap), complete lines before LineStart, the open line after it.
+// Text kept in memory (WritesOut false) is never written here; Lacked tells
+// that it lacked the memory to grow.
 struct OutputText {
   char* pBuffer = GatherBuffer;
   size_t Capacity = sizeof GatherBuffer;
   size_t Used = 0;
   size_t LineStart = 0;
+  bool WritesOut = true;
+  bool Lacked = false;
 };
 
 void ReleaseText(const OutputText& Text) {
@@ -66,10 +70,10 @@ void ReleaseText(const OutputText& Text) {
 // Leaves room for one more field and a newline: writes out the complete
 // lines and moves the open line to the front. If the open line alone fills
 // the buffer, it moves to one of twice the size; without the memory for that
-// it is written out as far as it goes.
+// it is written out as far as it goes. Text kept in memory only grows.
 void MakeRoom(OutputText& Text) {
   if (Text.Capacity - Text.Used > kFieldCapacity) return;
-  if (Text.LineStart > 0) {
+  if (Text.WritesOut && Text.LineStart > 0) {
     WriteText(Text.pBuffer, Text.LineStart);
     memmove(Text.pBuffer, Text.pBuffer + Text.LineStart, Text.Used - Text.LineStart);
     Text.Used -= Text.LineStart;
@@ -78,8 +82,12 @@ void MakeRoom(OutputText& Text) {
   if (Text.Capacity - Text.Used > kFieldCapacity) return;
   char* pLarger = new (std::nothrow) char[2 * Text.Capacity];
   if (pLarger == nullptr) {
-    WriteText(Text.pBuffer, Text.Used);
-    Text.Used = 0;
+    if (Text.WritesOut) {
+      WriteText(Text.pBuffer, Text.Used);
+      Text.Used = 0;
+    } else {
+      Text.Lacked = true;
+    }
     return;
   }
   memcpy(pLarger, Text.pBuffer, Text.Used);
@@ -94,6 +102,7 @@ void AppendFields(OutputText& Text, const double* pValues, int Count) {
   int j = 0;
   while (j < Count) {
     MakeRoom(Text);
+    if (Text.Lacked) return;
     const size_t Fitting = (Text.Capacity - Text.Used) / kFieldCapacity;
     const int BatchEnd = Count - j > static_cast<int>(Fitting) ? j + static_cast<int>(Fitting) : Count;
     char* pOut = Text.pBuffer + Text.Used;
@@ -101,24 +110,66 @@ void AppendFields(OutputText& Text, const double* pValues, int Count) {
     Text.Used = static_cast<size_t>(pOut - Text.pBuffer);
   }
 }
-}  // namespace
 
-void OutputMatrix(const double* pMatrix, int RowCount, int ColCount) {
-  if (RowCount <= 0 || CheckOutput() != 0) return;
-  OutputText Text;
+// Appends RowCount lines of ColCount fields; text to be written goes out
+// in chunks of whole lines on the way.
+void AppendLines(OutputText& Text, const double* pMatrix, int RowCount, int ColCount) {
   const size_t Stride = ColCount > 0 ? static_cast<size_t>(ColCount) : 0;
   for (int i = 0; i < RowCount && FirstWriteError == 0; i++) {
     Text.LineStart = Text.Used;
     AppendFields(Text, pMatrix + i * Stride, ColCount);
     MakeRoom(Text);
+    if (Text.Lacked) return;
     Text.pBuffer[Text.Used++] = '\n';
-    if (Text.Used >= kChunkSize) {
+    if (Text.WritesOut && Text.Used >= kChunkSize) {
       WriteText(Text.pBuffer, Text.Used);
       Text.Used = 0;
     }
   }
+}
+}  // namespace
+
+void OutputMatrix(const double* pMatrix, int RowCount, int ColCount) {
+  if (RowCount <= 0 || CheckOutput() != 0) return;
+  OutputText Text;
+  AppendLines(Text, pMatrix, RowCount, ColCount);
   WriteText(Text.pBuffer, Text.Used);
   ReleaseText(Text);
+}
+
+double TypicalLinesBytes(int RowCount, int ColCount) {
+  // Room for one more field past the end, as a field is only begun with it.
+  return static_cast<double>(RowCount) * (static_cast<double>(ColCount) * kTypicalFieldChars + 1) + kFieldCapacity + 1;
+}
+
+bool FormatLines(LinesText* pLines, const double* pMatrix, int RowCount, int ColCount) {
+  const size_t Typical = static_cast<size_t>(TypicalLinesBytes(RowCount, ColCount));
+  if (pLines->Capacity < Typical) {
+    delete[] pLines->pText;
+    pLines->pText = new (std::nothrow) char[Typical];
+    pLines->Capacity = pLines->pText != nullptr ? Typical : 0;
+    pLines->Used = 0;
+    if (pLines->pText == nullptr) return false;
+  }
+  OutputText Text;
+  Text.pBuffer = pLines->pText;
+  Text.Capacity = pLines->Capacity;
+  Text.WritesOut = false;
+  AppendLines(Text, pMatrix, RowCount, ColCount);
+  pLines->pText = Text.pBuffer;
+  pLines->Capacity = Text.Capacity;
+  pLines->Used = Text.Lacked ? 0 : Text.Used;
+  return !Text.Lacked;
+}
+
+void ReleaseLines(LinesText* pLines) {
+  delete[] pLines->pText;
+  *pLines = LinesText();
+}
+
+void OutputLines(const char* pText, size_t Count) {
+  if (CheckOutput() != 0) return;
+  WriteText(pText, Count);
 }
 
 void OutputVector(const double* pVector, int Count) {

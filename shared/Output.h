@@ -1,6 +1,8 @@
 #ifndef GAUSS_OUTPUT_H
 #define GAUSS_OUTPUT_H
 
+#include <cstddef>
+
 #include "FormatField.h"
 
 // Both routines print every value as one FormatField field, straight to the
@@ -13,6 +15,32 @@ void OutputMatrix(const double* pMatrix, int RowCount, int ColCount);
 
 // Prints Count fields on one line, in one write, and leaves the line open.
 void OutputVector(const double* pVector, int Count);
+
+// Lines formatted in memory, for the process that writes them: Used bytes
+// at pText, which holds Capacity.
+struct LinesText {
+  char* pText = nullptr;
+  std::size_t Used = 0;
+  std::size_t Capacity = 0;
+};
+
+// The characters of a field of every value that the test system holds, and
+// of most that its elimination leaves.
+constexpr int kTypicalFieldChars = 8;
+
+// Bytes that FormatLines takes for RowCount lines of ColCount fields of
+// kTypicalFieldChars characters; wider fields take more.
+double TypicalLinesBytes(int RowCount, int ColCount);
+
+// Puts into *pLines, in place of what it held, the text that OutputMatrix
+// prints for the same arguments; its memory is kept for the next call.
+// Returns false, holding no text, when memory for it lacked.
+bool FormatLines(LinesText* pLines, const double* pMatrix, int RowCount, int ColCount);
+
+void ReleaseLines(LinesText* pLines);
+
+// Writes Count bytes of text that FormatLines made, as OutputMatrix writes.
+void OutputLines(const char* pText, std::size_t Count);
 
 // Makes stdout a stream whose text goes out through the same writes as the
 // routines above, so that a failed write of printf's is known with its cause

@@ -104,6 +104,35 @@ TEST(OutputMatrix, PrintsOneLinePerRow) {
   }
 }
 
+TEST(FormatLines, MakesWhatOutputMatrixPrintsAndKeepsItsMemory) {
+  // Common fields that fill the typical room exactly, wide ones that make the
+  // text outgrow it, and the empty cases; one text serves every call in turn.
+  struct Case {
+    int RowCount, ColCount;
+    std::vector<double> Matrix;
+  };
+  std::vector<double> Wide(3 * 40, DBL_MAX), Common(3 * 40, 32.767);
+  for (size_t i = 0; i < Wide.size(); i += 3) Wide[i] = -1e200;
+  const Case Cases[] = {
+      {2, 3, {1, 2, 3, 4, 5, 6}},
+      {3, 40, Common},
+      {3, 40, Wide},
+      {1, 1, {-0.0}},
+      {0, 3, {}},
+      {2, 0, {}},
+      {3, 40, Common},
+  };
+  LinesText Lines;
+  for (const Case& Item : Cases) {
+    ASSERT_TRUE(FormatLines(&Lines, Item.Matrix.data(), Item.RowCount, Item.ColCount));
+    EXPECT_EQ(std::string(Lines.pText, Lines.Used),
+              CaptureOutput([&] { OutputMatrix(Item.Matrix.data(), Item.RowCount, Item.ColCount); }))
+        << Item.RowCount << " x " << Item.ColCount;
+    EXPECT_EQ(CaptureOutput([&] { OutputLines(Lines.pText, Lines.Used); }), std::string(Lines.pText, Lines.Used));
+  }
+  ReleaseLines(&Lines);
+}
+
 TEST(OutputVector, PrintsOneOpenLine) {
   struct Case {
     int Count;
