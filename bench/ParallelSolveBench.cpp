@@ -1,6 +1,6 @@
 // parallel_solve_bench: times stripegauss's solve (scatter to gather) against
 // ScaLAPACK's pdgesv on the same processes and the same systems; pdgesv gets
-// the best of a few near-square grids and block sizes.
+// the best of every grid and a few block sizes, for each system.
 //   mpiexec.mpich -n P parallel_solve_bench [--orders 4000,8000] [--trials 3]
 //                 [--budget 120] [--nbs 32,64,128] [--breakdown 1]
 // Writes data lines (SolveBenchCommon.h); bench/solve_table.awk renders them.
@@ -21,18 +21,13 @@
 
 static int ProcRankOfBench = 0;
 
-// Grids of ProcCount processes whose sides differ by at most a factor 4
-// (1 x ProcCount and ProcCount x 1 when there is none). Returns their count;
-// pGridRows gets their row counts.
+// Every grid of ProcCount processes, 1 x ProcCount and ProcCount x 1
+// included: pdgesv's fastest here is often the flattest. Returns their
+// count; pGridRows gets their row counts.
 static int ListGrids(int ProcCount, int* pGridRows, int MaxCount) {
   int Count = 0;
   for (int Rows = 1; Rows <= ProcCount && Count < MaxCount; Rows++) {
-    int Cols = ProcCount / Rows;
-    if (Rows * Cols == ProcCount && std::max(Rows, Cols) <= 4 * std::min(Rows, Cols)) pGridRows[Count++] = Rows;
-  }
-  if (Count == 0) {
-    pGridRows[Count++] = 1;
-    pGridRows[Count++] = ProcCount;
+    if (ProcCount % Rows == 0) pGridRows[Count++] = Rows;
   }
   return Count;
 }
@@ -40,7 +35,7 @@ static int ListGrids(int ProcCount, int* pGridRows, int MaxCount) {
 // One pdgesv per grid and block size; every process learns the fastest.
 static void TunePdgesv(const double* pColumnMajor, const double* pVector, double* pResult, int Size, int ProcCount,
                        const int* pBlockSizes, int BlockSizeCount, int* pBestRows, int* pBestBlockSize) {
-  int pGridRows[16];
+  int pGridRows[16] = {};
   int GridCount = ListGrids(ProcCount, pGridRows, 16);
   double BestTime = 1e300;
   int pBest[2] = {pGridRows[0], pBlockSizes[0]};
@@ -83,9 +78,8 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
     FillBenchSystem(pMatrix, pVector, Size, System);
     CopyToColumnMajor(pMatrix, pColumnMajor, Size);
   }
-  if (System == kTestSystem) {
-    TunePdgesv(pColumnMajor, pVector, pResult, Size, ProcCount, pBlockSizes, BlockSizeCount, pGridRows, pBlockSize);
-  }
+  // Each system gets its own best grid and block size.
+  TunePdgesv(pColumnMajor, pVector, pResult, Size, ProcCount, pBlockSizes, BlockSizeCount, pGridRows, pBlockSize);
 
   // The root's plan holds for all.
   SolverTrials Pdgesv, Stripes;

@@ -4,10 +4,12 @@
 // product of an end-of-block update beside cblas_dgemm of the same product.
 //   solve_bench [--orders 1000,2000,4000,8000] [--trials 3] [--budget 120]
 //               [--peak-order 2000] [--update-order 4000] [--serial-only 1]
-//               [--systems test|dense|both] [--group-ends 0]
+//               [--systems test|dense|both] [--group-ends 0] [--threads 1]
 // Writes data lines (SolveBenchCommon.h); bench/solve_table.awk renders them.
 // --serial-only 1: singlegauss alone, no peak; several copies at once give
 // the machine's own ceiling (bench/breakdown_bench.sh).
+// --threads T: dgesv alone on T OpenBLAS threads, the reference of a user
+// who solves on one machine's T cores; the peak then is T threads' DGEMM.
 // --group-ends R: at each order and system, R rounds in turns of the kernel
 // on the order's group product, the solve timed iteration by iteration and
 // dgesv; reports where the solve's time goes against those two (0 skips;
@@ -234,6 +236,9 @@ static void ReportGroupEnds(int Size, int System, int Rounds, const double* pMat
 // Each solver's last order on each system, to plan the next order's trials.
 static TrialHistory pSerialHistory[2], pDgesvHistory[2];
 
+// OpenBLAS's threads for dgesv; beyond one, singlegauss is left out.
+static int DgesvThreads = 1;
+
 // One order and one system: the trials of both solvers interleaved, each on a
 // fresh copy of the same system; then, unless serial only, GroupEndRounds
 // rounds of ReportGroupEnds on the same copies.
@@ -253,7 +258,7 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool
   if (!SerialOnly) CopyToColumnMajor(pMatrix, pColumnMajor, Size);
 
   SolverTrials Serial, Dgesv;
-  PlanTrials(pSerialHistory[System], Size, Budget, MaxTrials, &Serial);
+  PlanTrials(pSerialHistory[System], Size, Budget, DgesvThreads > 1 ? 0 : MaxTrials, &Serial);
   PlanTrials(pDgesvHistory[System], Size, Budget, SerialOnly ? 0 : MaxTrials, &Dgesv);
   Serial.WorkBytes = 0;
 
@@ -278,9 +283,10 @@ static void BenchSystem(int Size, int System, int MaxTrials, double Budget, bool
 
   double DgesvMedian = 0.0;
   if (!SerialOnly)
-    DgesvMedian = ReportTrials(&pDgesvHistory[System], "dgesv", System, Size, 1, "-", 0, &Dgesv, false, 0.0);
-  ReportTrials(&pSerialHistory[System], "singlegauss", System, Size, 1, "-", 0, &Serial, false, DgesvMedian);
-  if (!SerialOnly && GroupEndRounds > 0 && Size > kGroupIterations)
+    DgesvMedian = ReportTrials(&pDgesvHistory[System], "dgesv", System, Size, DgesvThreads, "-", 0, &Dgesv, false, 0.0);
+  if (Serial.Count > 0)
+    ReportTrials(&pSerialHistory[System], "singlegauss", System, Size, 1, "-", 0, &Serial, false, DgesvMedian);
+  if (Serial.Count > 0 && !SerialOnly && GroupEndRounds > 0 && Size > kGroupIterations)
     ReportGroupEnds(Size, System, GroupEndRounds, pMatrix, pVector, pColumnMajor, pWork, pRhs, pPivots);
 
   delete[] pMatrix;
@@ -302,10 +308,11 @@ int main(int ArgCount, char** pArgs) {
   const bool SerialOnly = IntOption(ArgCount, pArgs, "--serial-only", 0) != 0;
   const char* pSystems = TextOption(ArgCount, pArgs, "--systems", "both");
   const int GroupEndRounds = IntOption(ArgCount, pArgs, "--group-ends", 0);
+  DgesvThreads = IntOption(ArgCount, pArgs, "--threads", 1);
   const bool Test = strcmp(pSystems, "dense") != 0, Dense = strcmp(pSystems, "test") != 0;
 
-  // One thread: both solvers run on one core.
-  openblas_set_num_threads(1);
+  // One thread: both solvers run on one core; with more, dgesv runs alone.
+  openblas_set_num_threads(DgesvThreads);
   if (!SerialOnly) {
     char PeakText[32], PeakOrderText[16];
     snprintf(PeakText, sizeof PeakText, "%.2f", MeasureDgemmRate(PeakOrder));
