@@ -99,51 +99,78 @@ bool ReserveLines(LinesText* pLines, size_t Count) {
   return pLines->pText != nullptr;
 }
 
+// Hands out the round of rows from First on: *pRequest gets the scatter from
+// Source of each formatting rank's chunk of them, consecutive rows in rank
+// order. The root formats none where others can, so that it may write the
+// round before while they format this one. Returns the round's row count.
+int HandOutRound(const double* pRows, int First, int RowCount, int Size, int Source, TraceWork* pWork,
+                 MPI_Request* pRequest) {
+  const int FirstFormatter = ProcCount > 1 ? 1 : 0;
+  const int Formatters = ProcCount - FirstFormatter;
+  const int Rows = std::min(pWork->ChunkRows * Formatters, RowCount - First);
+  pWork->pRowCounts[0] = pWork->pRowOffsets[0] = 0;
+  // The lower ranks take one row more where the rows do not split evenly.
+  for (int r = FirstFormatter, Offset = 0; r < ProcCount; r++) {
+    const int Taken = Rows / Formatters + (r - FirstFormatter < Rows % Formatters ? 1 : 0);
+    pWork->pRowCounts[r] = Taken * Size;
+    pWork->pRowOffsets[r] = Offset;
+    Offset += Taken * Size;
+  }
+  const double* pRound = ProcRank == Source ? pRows + static_cast<size_t>(First) * Size : nullptr;
+  MPI_Iscatterv(pRound, pWork->pRowCounts, pWork->pRowOffsets, MPI_DOUBLE,
+                ProcRank == Source ? MPI_IN_PLACE : pWork->pChunk, pWork->pRowCounts[ProcRank], MPI_DOUBLE, Source,
+                MPI_COMM_WORLD, pRequest);
+  return Rows;
+}
+
+// Gathers the text of each process's chunk of a round on the root, in rank
+// order, which is the rows' order. Returns false, alike on every process,
+// when one lacked memory for a text, having said so.
+bool GatherRoundText(bool Formatted, int Size, TraceWork* pWork) {
+  // A field takes at most kFieldCapacity characters: a chunk's text fits in an int.
+  int OwnLength = Formatted ? static_cast<int>(pWork->Own.Used) : -1;
+  MPI_Gather(&OwnLength, 1, MPI_INT, pWork->pTextCounts, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  bool RootReady = true;
+  if (ProcRank == 0) {
+    size_t Total = 0;
+    bool AllFormatted = true;
+    for (int r = 0; r < ProcCount; r++) {
+      AllFormatted = AllFormatted && pWork->pTextCounts[r] >= 0;
+      pWork->pTextOffsets[r] = static_cast<int>(Total);
+      Total += static_cast<size_t>(std::max(0, pWork->pTextCounts[r]));
+    }
+    if (AllFormatted) RootReady = Total <= pWork->Round.Capacity || ReserveLines(&pWork->Round, Total);
+    pWork->Round.Used = Total;
+  }
+  if (!AgreeOnMemory(Formatted && RootReady, nullptr, Size)) return false;
+  MPI_Request Request;
+  MPI_Igatherv(pWork->Own.pText, OwnLength, MPI_CHAR, pWork->Round.pText, pWork->pTextCounts, pWork->pTextOffsets,
+               MPI_CHAR, 0, MPI_COMM_WORLD, &Request);
+  WaitYielding(&Request);
+  return true;
+}
+
 // Prints RowCount rows of Size columns, held at pRows by rank Source, as
-// OutputMatrix prints them, all processes formatting side by side: in each
-// round Source hands each process a chunk of consecutive rows, and the root
-// gathers their text in rank order, which is the rows' order, and writes it.
-// Collective; pRows is read on Source only. Returns false, alike on every
-// process, when one lacked memory for a text, having said so.
+// OutputMatrix prints them, the processes formatting side by side in rounds
+// that Source hands out; the root writes each round's text while the next
+// one is formatted. Collective; pRows is read on Source only. Returns false,
+// alike on every process, when one lacked memory for a text, having said so.
 bool ShowRowsSideBySide(const double* pRows, int RowCount, int Size, int Source, TraceWork* pWork) {
-  const int RoundRows = pWork->ChunkRows * ProcCount;
-  for (int First = 0; First < RowCount; First += RoundRows) {
-    // The round's rows split evenly, the lower ranks taking one more.
-    const int Rows = std::min(RoundRows, RowCount - First);
-    for (int r = 0, Offset = 0; r < ProcCount; r++) {
-      const int Taken = Rows / ProcCount + (r < Rows % ProcCount ? 1 : 0);
-      pWork->pRowCounts[r] = Taken * Size;
-      pWork->pRowOffsets[r] = Offset;
-      Offset += Taken * Size;
-    }
-    const double* pRound = ProcRank == Source ? pRows + static_cast<size_t>(First) * Size : nullptr;
-    const int OwnCount = pWork->pRowCounts[ProcRank];
-    MPI_Request Request;
-    MPI_Iscatterv(pRound, pWork->pRowCounts, pWork->pRowOffsets, MPI_DOUBLE,
-                  ProcRank == Source ? MPI_IN_PLACE : pWork->pChunk, OwnCount, MPI_DOUBLE, Source, MPI_COMM_WORLD,
-                  &Request);
-    WaitYielding(&Request);
-    const double* pOwnRows = ProcRank == Source ? pRound + pWork->pRowOffsets[ProcRank] : pWork->pChunk;
-    const bool Formatted = FormatLines(&pWork->Own, pOwnRows, Size > 0 ? OwnCount / Size : 0, Size);
-    // A field takes at most kFieldCapacity characters: a chunk's text fits in an int.
-    int OwnLength = Formatted ? static_cast<int>(pWork->Own.Used) : -1;
-    MPI_Gather(&OwnLength, 1, MPI_INT, pWork->pTextCounts, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    bool RootReady = true;
-    if (ProcRank == 0) {
-      size_t Total = 0;
-      bool AllFormatted = true;
-      for (int r = 0; r < ProcCount; r++) {
-        AllFormatted = AllFormatted && pWork->pTextCounts[r] >= 0;
-        pWork->pTextOffsets[r] = static_cast<int>(Total);
-        Total += static_cast<size_t>(std::max(0, pWork->pTextCounts[r]));
-      }
-      if (AllFormatted) RootReady = Total <= pWork->Round.Capacity || ReserveLines(&pWork->Round, Total);
-      pWork->Round.Used = Total;
-    }
-    if (!AgreeOnMemory(Formatted && RootReady, nullptr, Size)) return false;
-    MPI_Gatherv(pWork->Own.pText, OwnLength, MPI_CHAR, pWork->Round.pText, pWork->pTextCounts, pWork->pTextOffsets,
-                MPI_CHAR, 0, MPI_COMM_WORLD);
+  if (RowCount <= 0) return true;
+  MPI_Request Scatter;
+  int First = 0;
+  int Rows = HandOutRound(pRows, First, RowCount, Size, Source, pWork, &Scatter);
+  WaitYielding(&Scatter);
+  while (Rows > 0) {
+    // Rows to show imply Size > 0.
+    const double* pOwnRows =
+        ProcRank == Source ? pRows + static_cast<size_t>(First) * Size + pWork->pRowOffsets[ProcRank] : pWork->pChunk;
+    const bool Formatted = FormatLines(&pWork->Own, pOwnRows, pWork->pRowCounts[ProcRank] / Size, Size);
+    if (!GatherRoundText(Formatted, Size, pWork)) return false;
+    First += Rows;
+    Rows = First < RowCount ? HandOutRound(pRows, First, RowCount, Size, Source, pWork, &Scatter) : 0;
     if (ProcRank == 0) OutputLines(pWork->Round.pText, pWork->Round.Used);
+    if (Rows > 0) WaitYielding(&Scatter);
   }
   return true;
 }
@@ -157,8 +184,10 @@ void HandOverToRoot(const double* pData, int Count, int Sender, double* pRootBuf
     std::fill(pWork->pTextOffsets, pWork->pTextOffsets + ProcCount, 0);
     pWork->pTextCounts[Sender] = Count;
   }
-  MPI_Gatherv(pData, (ProcRank == Sender) ? Count : 0, MPI_DOUBLE, pRootBuffer, pWork->pTextCounts, pWork->pTextOffsets,
-              MPI_DOUBLE, 0, MPI_COMM_WORLD);
+  MPI_Request Request;
+  MPI_Igatherv(pData, (ProcRank == Sender) ? Count : 0, MPI_DOUBLE, pRootBuffer, pWork->pTextCounts,
+               pWork->pTextOffsets, MPI_DOUBLE, 0, MPI_COMM_WORLD, &Request);
+  WaitYielding(&Request);
 }
 }  // namespace
 
