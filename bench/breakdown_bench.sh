@@ -91,11 +91,13 @@ with_load() {
 }
 
 # The ceiling rounds of one order: in each round singlegauss alone, then P
-# copies at once for every P; the best of the rounds is kept.
+# copies at once for every P, the ceiling of the round P x alone / the
+# slowest copy; the median of the rounds is kept with their range (one round
+# disturbed by other work moves a median less than a best).
 measure_ceilings() {
   local order=$1 system alone p slowest
   for system in test dense; do
-    declare -A best_ceiling=()
+    declare -A rounds=()
     best_alone=1e300
     for _ in $(seq "$trials"); do
       alone=$(serial_solves "$order" "$system" 1)
@@ -106,15 +108,18 @@ measure_ceilings() {
           echo "singlegauss, $system system, order $order: $p copies do not fit in memory, no ceiling"
           continue
         fi
-        best_ceiling[$p]=$(awk -v a="$alone" -v s="$slowest" -v p="$p" -v b="${best_ceiling[$p]:-0}" \
-          'BEGIN { c = p * a / s; print (c > b) ? c : b }')
+        rounds[$p]+="$(awk -v a="$alone" -v s="$slowest" -v p="$p" 'BEGIN { print p * a / s }') "
       done
     done
     printf 'alone\t%s\t%s\t%s\n' "$order" "$system" "$best_alone" >>"$file"
     echo "singlegauss, $system system, order $order: alone $best_alone s"
-    for p in "${!best_ceiling[@]}"; do
-      printf 'ceiling\t%s\t%s\t%s\t%s\n' "$order" "$system" "$p" "${best_ceiling[$p]}" >>"$file"
-      echo "  ceiling on $p processes ${best_ceiling[$p]}"
+    for p in "${!rounds[@]}"; do
+      # The median and the range of the rounds.
+      echo "${rounds[$p]}" | tr ' ' '\n' | grep . | sort -g |
+        awk -v o="$order" -v y="$system" -v p="$p" '{ v[NR] = $1 }
+          END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                printf "ceiling\t%s\t%s\t%s\t%s\t%s\t%s\n", o, y, p, m, v[1], v[NR] }' >>"$file"
+      echo "  ceiling on $p processes: rounds ${rounds[$p]}"
     done
   done
 }
@@ -196,7 +201,7 @@ rank_sums() {
 summarize() {
   awk -F'\t' -v plots="$1" '
     $1 == "alone" && (!(($3 "|" $2) in alone) || $4 < alone[$3 "|" $2]) { alone[$3 "|" $2] = $4 }
-    $1 == "ceiling" && $5 > ceiling[$3 "|" $2 "|" $4] { ceiling[$3 "|" $2 "|" $4] = $5 }
+    $1 == "ceiling" && $5 > ceiling[$3 "|" $2 "|" $4] { ceiling[$3 "|" $2 "|" $4] = $5; spread[$3 "|" $2 "|" $4] = NF >= 7 ? sprintf(" (%.2f-%.2f)", $6, $7) : "" }
     $1 == "stripe" {
       k = $4 "|" $3 "|" $5; if (!(($2 "|" k) in stripe) || $6 < stripe[$2 "|" k]) stripe[$2 "|" k] = $6
       bound[k] = $7; keys[k] = 1; labels[$2] = 1
@@ -237,7 +242,7 @@ summarize() {
           if (!((label "|" k) in stripe)) continue
           t = fastest(label, k); s = alone[sys "|" n] / t
           c = ceiling_of(sys, n, p)
-          ctext = c == "" ? "-" : sprintf("%.2f", c) (ceiling_order != n ? " (at N " ceiling_order ")" : "")
+          ctext = c == "" ? "-" : sprintf("%.2f", c) spread[sys "|" ceiling_order "|" p] (c > p + 0 ? ", above P: disturbed" : "") (ceiling_order != n ? " (at N " ceiling_order ")" : "")
           rtext = c == "" ? "-" : sprintf("%.2f", s / c)
           ptext = (label == "stripegauss" && k in pdgesv) ? sprintf("%.3f", pdgesv[k]) : "-"
           gtext = (label == "stripegauss" && k in pdgesv) ? grid[k] : "-"
@@ -329,15 +334,16 @@ section=$(mktemp)
   echo
   echo "singlegauss alone: best of the ceiling rounds. stripegauss: the best of its trials, in the"
   echo "breakdown runs and beside pdgesv. The ceiling: P copies of singlegauss's solve at once, P × the"
-  echo "time alone / the slowest copy's time, best of the rounds; where P copies do not fit in memory"
+  echo "time alone / the slowest copy's time in each round, the median of the rounds with their range; one"
+  echo "above P is disturbed by other work and marked so; where P copies do not fit in memory"
   echo "(two matrices each, within 80% of the memory available) the ceiling of the same P at the"
   echo "largest smaller order measured stands in, marked \"at N\". The stripes' bound: the total update"
   echo "work over the largest rank's (the updates' entries counted from the solve's pivot order)."
   echo "Compute: every part of the per-rank tables but the waits, summed over the ranks. Waits per"
   echo "column: the parts in the collectives, summed over the ranks, per rank and column; idle of"
   echo "them: the time blocked in the elimination's collectives once the spread update was done."
-  echo "pdgesv: its best trial on the best grid and block size of those tried, on the test system's"
-  echo "tuning; stripegauss / pdgesv: the best trials of the two in the same run, side by side."
+  echo "pdgesv: its best trial on the best grid (every Pr x Pc = P) and block size of those tried, tuned on"
+  echo "each system; stripegauss / pdgesv: the best trials of the two in the same run, side by side."
   echo
   echo "$summary"
   echo
