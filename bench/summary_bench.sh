@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The headline figures in one run, written as the "## Summary" section at the
 # top of bench/results.md: the serial solve against dgesv, stripegauss
-# against singlegauss beside the machine's ceiling and pdgesv, one column's
+# against singlegauss beside the machine's ceiling and pdgesv, fresh launches
+# of stripegauss against its warm trials, singlegauss and dgesv on P
+# threads, one column's
 # collectives against the shared-memory reference, and printing against
 # printf. Runs the benches that make them (each rewrites its own section):
-# bench/solve_bench.sh, bench/breakdown_bench.sh, bench/collective_bench.sh
-# and bench/format_bench.sh. Time it on cores that nothing else uses.
+# bench/solve_bench.sh, bench/breakdown_bench.sh, bench/launch_bench.sh,
+# bench/collective_bench.sh and bench/format_bench.sh. Time it on cores that nothing else uses.
 #
 #   bash bench/summary_bench.sh
 #
@@ -38,6 +40,7 @@ if [ "${SUMMARY_REPORT_ONLY:-0}" != 1 ]; then
   rm -rf build-bench/bench/breakdown-data
   step solve SOLVE_BENCH_ORDERS="4000 8000" SOLVE_BENCH_PAR_ORDERS=4000 SOLVE_BENCH_PROCS=1 bash bench/solve_bench.sh
   step scaling BREAKDOWN_ORDERS=8000 BREAKDOWN_PROCS="$procs" BREAKDOWN_PDGESV_PROCS="$procs" bash bench/breakdown_bench.sh
+  step launches LAUNCH_ORDERS="8000 16000" LAUNCH_PROCS="$procs" bash bench/launch_bench.sh
   step collectives COLLECTIVE_PROCS="$procs" bash bench/collective_bench.sh
   step printing bash bench/format_bench.sh
   printf 'commit\t%s\n' "$commit" >>"$steps"
@@ -73,6 +76,15 @@ section=$(mktemp)
         y, $1, $2, $3, $3 == "NaN" ? 0 : $2 / $3, $4, $5 == "NaN" ? "-" : sprintf("%.2f", $5), kernel, made }' \
       "build-bench/bench/breakdown-data/plots/scale_${system}_8000.dat"
   done
+  # Fresh launches (section Launches): columns N, P, span, slow root, warm,
+  # launch / warm, printed, printed / span, singlegauss, speed-up, dgesv, span / dgesv.
+  awk -F'|' -v made="$(made launches)" '$2 ~ /^ [0-9]+ $/ && $3 ~ /^ [0-9]+ $/ {
+      gsub(/ /, "", $2); gsub(/ /, "", $3)
+      printf "| stripegauss launched, order %s, %s processes: solve span / warm trial | %s (span %s, slow root %s, warm %s s) | %s |\n", $2, $3, $7, $4, $5, $6, made
+      printf "| stripegauss launched, order %s, %s processes: speed-up over singlegauss launched | %s | %s |\n", $2, $3, $11, made
+      printf "| stripegauss launched, order %s, %s processes: solve span / dgesv on as many threads | %s (dgesv %s s) | %s |\n", $2, $3, $13, $12, made
+      printf "| stripegauss launched, order %s, %s processes: printed time / solve span | %s (printed %s s) | %s |\n", $2, $3, $9, $8, made
+    }' <(sed -n '/^## Launches/,/^## /p' bench/results.md) | sed 's/  */ /g'
   # One column's collectives with the shipped settings (section Collectives).
   awk -F'|' -v made="$(made collectives)" '$3 ~ /shipped/ {
       printf "| one column'"'"'s collectives, %s (shipped), %d processes, nonblocking / shared-memory reference | %.2f (%s us against %s) | %s |\n",
