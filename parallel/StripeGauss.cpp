@@ -24,9 +24,12 @@
 //     lie in rank order that is the lowest global row, the serial rule;
 //   back substitution: for each k from the last down, the broadcast of x_k
 //     from the owner of its pivot row;
-//   the trace: an allocation agreement, one barrier after the root's part,
-//     then for each other rank its rows and right-hand side gathered to the
-//     root in chunks, and a barrier;
+//   the trace: an allocation agreement; for the root's system and then
+//     each other rank's stripe, rounds of a scatter of rows from the part's
+//     holder, a gather of the lengths of their text, an agreement on its
+//     memory and a gather of the text on the root (the nonblocking forms);
+//     a barrier after the root's part, and after each other rank's, whose
+//     right-hand side is gathered to the root before it;
 //   the gather of the solution on the root; the agreement on the output.
 // A run that stops (a refused order, a lack of memory, a singular system)
 // leaves out the rest alike on every process.
