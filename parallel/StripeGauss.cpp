@@ -27,7 +27,8 @@
 //   the trace: an allocation agreement; for the root's system and then
 //     each other rank's stripe, rounds of a scatter of rows from the part's
 //     holder, a gather of the lengths of their text, an agreement on its
-//     memory and a gather of the text on the root (the nonblocking forms);
+//     memory and a gather of the text on the root (the scatter and that
+//     gather in their nonblocking forms, and the barriers);
 //     a barrier after the root's part, and after each other rank's, whose
 //     right-hand side is gathered to the root before it;
 //   the gather of the solution on the root; the agreement on the output.
