@@ -53,6 +53,12 @@ core_count=$(echo "$allowed" | wc -l)
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 spread() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) printf "%.3f-%.3f", lo, hi; else print "-" }'; }
+# Jiffies of the cores LIST (comma-separated): "steal total".
+steal_jiffies() {
+  awk -v list=",$1," '$1 ~ /^cpu[0-9]+$/ && index(list, "," substr($1, 4) ",") {
+      for (i = 2; i <= NF; i++) total += $i; steal += $9 }
+    END { print steal, total }' /proc/stat
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
 # One launch of stripegauss on COUNT processes at ORDER, with the probes
@@ -82,7 +88,7 @@ launch_stripes() {
 } >"$scratch/head"
 cat "$scratch/head"
 
-printf '%s\n' "| N | P | launch span (s) | slow root (s) | warm trial (s) | launch / warm | printed (s) | printed / span | singlegauss (s) | speed-up | dgesv P threads (s) | span / dgesv | load |" \
+printf '%s\n' "| N | P | launch span (s) | slow root (s) | warm trial (s) | launch / warm | printed (s) | printed / span | singlegauss (s) | speed-up | dgesv P threads (s) | span / dgesv | load, steal |" \
   "|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|" >"$scratch/table"
 for order in $orders; do
   : >"$scratch/serial"
@@ -98,6 +104,7 @@ for order in $orders; do
     : >"$scratch/slow"
     : >"$scratch/warm"
     load_before=$(load_average)
+    steal_before=$(steal_jiffies "$(cores "$count")")
     for _ in $(seq "$rounds"); do
       launch_stripes "$count" "$order" "$PWD/build-bench/bench/libsolve_span.so" "$scratch/plain"
       if [ "$slow_seconds" != 0 ]; then
@@ -113,14 +120,20 @@ for order in $orders; do
     dgesv=$(env LD_LIBRARY_PATH="$pthread_openblas" OPENBLAS_NUM_THREADS="$count" taskset -c "$(cores "$count")" \
       build-bench/bench/solve_bench --threads "$count" --orders "$order" --systems test --trials "$rounds" \
       --update-order 0 | awk -F'\t' '$1 == "row" && $2 == "dgesv" { print $10 }')
+    # The share of the run's cores that the host took for others (steal):
+    # above 1%, the row is marked as measured under contention.
+    steal=$(echo "$steal_before $(steal_jiffies "$(cores "$count")")" |
+      awk '{ t = $4 - $2; printf "%.1f", t > 0 ? 100 * ($3 - $1) / t : 0 }')
+    contention=$(awk -v s="$steal" 'BEGIN { print (s > 1) ? ", contended" : "" }')
     span=$(cut -d' ' -f1 "$scratch/plain" | median)
     slow=$(cut -d' ' -f1 "$scratch/slow" | median)
     warm=$(median <"$scratch/warm")
     printed=$(cut -d' ' -f2 "$scratch/plain" | median)
-    printf '| %s | %s | %s (%s, %s) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s to %s |\n' "$order" "$count" \
+    printf '| %s | %s | %s (%s, %s) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s to %s, steal %s%%%s |\n' "$order" "$count" \
       "$span" "$(cut -d' ' -f1 "$scratch/plain" | spread)" "$(wc -l <"$scratch/plain")" "$slow" "$warm" \
       "$(ratio "$span" "$warm")" "$printed" "$(ratio "$printed" "$span")" "$serial" "$(ratio "$serial" "$span")" \
-      "${dgesv:--}" "$(ratio "$span" "${dgesv:--}")" "$load_before" "$(load_average)" | tee -a "$scratch/table"
+      "${dgesv:--}" "$(ratio "$span" "${dgesv:--}")" "$load_before" "$(load_average)" "$steal" "$contention" |
+      tee -a "$scratch/table"
   done
 done
 
@@ -131,6 +144,8 @@ done
   echo "that drew a singular system is not counted); \"warm trial\" is the median of the rounds' bench processes, each"
   echo "the best of 3 trials. \"speed-up\" is singlegauss's launch (median; its printed time is its solve) over the"
   echo "launch span; dgesv is the median of as many trials on the same system kind (the programs' test system)."
+  echo "The load is the whole machine's; steal is the share of the run's own cores that the host gave to others"
+  echo "during the row (above 1%: marked contended, to be measured again)."
   echo
   cat "$scratch/table"
 } >"$scratch/section"
