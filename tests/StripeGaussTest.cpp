@@ -191,8 +191,12 @@ std::vector<WholeRunCase> WholeRunCases() {
     Cases.push_back({ProcCount, 2 * ProcCount + 1, 3});
     Cases.push_back({ProcCount, 23, 3});
   }
-  // Stripes handed to the root in several chunks of rows: 163 + 37 rows.
+  // The trace in several rounds of 163 rows a formatting process: on 2
+  // processes one formats 163 + 163 + 74 rows of the root's system and
+  // 163 + 37 of the stripe; on 3 two split 326 + 74 of it, and 133 and 134
+  // rows of a stripe unevenly.
   Cases.push_back({2, 400, 1});
+  Cases.push_back({3, 400, 1});
   return Cases;
 }
 
