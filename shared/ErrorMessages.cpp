@@ -26,6 +26,13 @@ void ReportSeveralHosts() {
           "it; across hosts use the Open MPI build (cmake -DGAUSS_MPI=openmpi) and mpiexec.openmpi.\n");
 }
 
+void ReportForeignLauncher(const char* pBuildMpi, const char* pLaunchers, int LaunchedCount) {
+  fprintf(stderr,
+          "Error: this is stripegauss's %s build, and its launcher started %d processes that each run alone; start it "
+          "with %s.\n",
+          pBuildMpi, LaunchedCount, pLaunchers);
+}
+
 void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall) {
   // The need rounded up, what may be used rounded down: the two never read
   // alike while one exceeds the other.
