@@ -66,6 +66,7 @@ bool StartParallelProcess(int* pArgc, char*** pArgv) {
   // MPI_Init opens descriptors of its own: on a closed standard input one
   // would take descriptor 0, and the root would read the order from it.
   HoldClosedDescriptor(STDIN_FILENO);
+  if (!IsStartedForMpi()) return false;
   MPI_Init(pArgc, pArgv);
   sigaction(SIGHUP, &StartingHangUp, nullptr);
   MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
