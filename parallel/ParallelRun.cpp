@@ -66,14 +66,12 @@ bool StartParallelProcess(int* pArgc, char*** pArgv) {
   // MPI_Init opens descriptors of its own: on a closed standard input one
   // would take descriptor 0, and the root would read the order from it.
   HoldClosedDescriptor(STDIN_FILENO);
-  if (!IsStartedForMpi()) return false;
+  if (!IsStartedByItsLauncher()) return false;
   MPI_Init(pArgc, pArgv);
   sigaction(SIGHUP, &StartingHangUp, nullptr);
   MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
-  if (IsLaunchedRun()) return true;
-  MPI_Finalize();
-  return false;
+  return true;
 }
 
 void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,

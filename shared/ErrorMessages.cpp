@@ -28,9 +28,9 @@ void ReportSeveralHosts() {
 
 void ReportForeignLauncher(const char* pBuildMpi, const char* pLaunchers, int LaunchedCount) {
   fprintf(stderr,
-          "Error: this is stripegauss's %s build, and its launcher started %d processes that each run alone; start it "
-          "with %s.\n",
-          pBuildMpi, LaunchedCount, pLaunchers);
+          "Error: this is stripegauss's %s build, started by a launcher that does not speak %s: its %d processes "
+          "would each run alone; start it with %s.\n",
+          pBuildMpi, pBuildMpi, LaunchedCount, pLaunchers);
 }
 
 void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall) {

@@ -15,9 +15,9 @@ void ReportUnreadableOrder(int ErrorNumber);
 // (MPICH) does not always bring to an end there.
 void ReportSeveralHosts();
 
-// This process of a build with MPI BuildMpi ("MPICH") runs alone, one of
-// LaunchedCount that its launcher started as one run: a launcher that does
-// not speak that MPI. Launchers names those that do.
+// The launcher of a build with MPI BuildMpi ("MPICH") started LaunchedCount
+// processes that do not speak that MPI, each of which would run alone.
+// Launchers names those that do.
 void ReportForeignLauncher(const char* pBuildMpi, const char* pLaunchers, int LaunchedCount);
 
 // A system of order Size does not fit in the memory that Shortfall names.

@@ -60,6 +60,13 @@ std::vector<std::string> OtherLauncherCommand() {
   return LauncherCommandOf(Path, !IsOpenMpi);
 }
 
+std::string ForeignLauncherMessage(int ProcCount) {
+  const std::string Mpi = IsOpenMpi ? "Open MPI" : "MPICH";
+  return "Error: this is stripegauss's " + Mpi + " build, started by a launcher that does not speak " + Mpi + ": its " +
+         std::to_string(ProcCount) + " processes would each run alone; start it with " +
+         (IsOpenMpi ? "mpiexec.openmpi (or srun --mpi=pmix)" : "mpiexec.mpich (or srun --mpi=pmi2)") + ".\n";
+}
+
 std::vector<std::string> EnvironmentOptions(const std::string& Name, const std::string& Value) {
   if (IsOpenMpi) return {"-x", Name + "=" + Value};
   return {"-genv", Name, Value};

@@ -481,10 +481,7 @@ TEST_F(SlurmJobTest, SrunWithoutThePluginEndsEveryTaskWithOneLine) {
   for (const std::string& Line : SplitLines(Run.Errors))
     if (Line.rfind("srun: error: ", 0) != 0 || Line.find(": Exited with exit code 1") == std::string::npos)
       Errors += Line + "\n";
-  EXPECT_EQ(Errors, std::string("Error: this is stripegauss's ") + (IsOpenMpi ? "Open MPI" : "MPICH") +
-                        " build, and its launcher started 8 processes that each run alone; start it with " +
-                        (IsOpenMpi ? "mpiexec.openmpi (or srun --mpi=pmix)" : "mpiexec.mpich (or srun --mpi=pmi2)") +
-                        ".\n");
+  EXPECT_EQ(Errors, ForeignLauncherMessage(kProcCount));
 }
 
 }  // namespace

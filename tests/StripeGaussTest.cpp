@@ -360,11 +360,7 @@ TEST(OtherLauncherTest, EveryProcessEndsWithOneLineThatNamesTheLauncher) {
   ProgramRun Run = RunProgram(Command, "", kRunTimeLimit);
   ASSERT_FALSE(Run.TimedOut) << "standard output:\n" << Run.Output << "standard error:\n" << Run.Errors;
   EXPECT_EQ(Run.ExitStatus, 1);
-  const bool OpenMpi = std::string(MpiName) == "openmpi";
-  EXPECT_EQ(WithoutLauncherWarnings(Run.Errors),
-            std::string("Error: this is stripegauss's ") + (OpenMpi ? "Open MPI" : "MPICH") +
-                " build, and its launcher started 3 processes that each run alone; start it with " +
-                (OpenMpi ? "mpiexec.openmpi (or srun --mpi=pmix)" : "mpiexec.mpich (or srun --mpi=pmi2)") + ".\n");
+  EXPECT_EQ(WithoutLauncherWarnings(Run.Errors), ForeignLauncherMessage(3));
   EXPECT_EQ(Run.Output, "");
 }
 
