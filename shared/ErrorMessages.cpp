@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "OrderInput.h"
+#include "SystemOrder.h"
 
 // What every refusal of the order tells the user.
 static void PrintAccepted(const char* pCondition) {
