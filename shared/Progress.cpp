@@ -6,10 +6,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "BlockEliminationTuning.h"
+
 namespace {
 // Seconds of solve before the line appears, and between two updates.
 constexpr double kQuietSeconds = 2.0;
 constexpr double kUpdateSeconds = 0.5;
+// Groups of columns done before the first estimate (or a tenth of the
+// columns, where there are fewer).
+constexpr int kFittedGroups = 3;
 
 bool Active = false;          // standard error is a terminal and the solve is on
 bool Showing = false;         // the line stands on the terminal
@@ -134,17 +139,23 @@ void ShowProgress(int Iter) {
   SumCW = Kept * SumCW + Columns * (1.0 - std::pow(1.0 - Columns, 3));
   if (Elapsed < kQuietSeconds || Seconds - ShownSeconds < kUpdateSeconds) return;
   ShownSeconds = Seconds;
+  // The delayed updates come at the end of each group of columns, so the
+  // time so far climbs in steps (of seconds, for large orders): the fit takes
+  // in a few of them before it says anything.
+  const bool Fitted = Iter >= std::min(kFittedGroups * kGroupIterations, Order / 10);
   // The part done is the part of the time the fit gives the whole solve; it
   // stays below 100% while the solve runs.
-  const double SecondsLeft = EstimateSecondsLeft(Columns);
+  const double SecondsLeft = Fitted ? EstimateSecondsLeft(Columns) : -1;
   // Never less than a line has already said.
   if (SecondsLeft >= 0) ShownDone = std::max(ShownDone, Elapsed / (Elapsed + SecondsLeft));
-  const double Done = ShownDone;
   char Line[160];
   // Where standard output shares the terminal its open line stays as it is:
   // the progress stands on the next line, and the cursor goes back at the end.
-  int Length = snprintf(Line, sizeof Line, "%s\r Solving: %.0f%% of the elimination done, %.0f s so far",
-                        !Showing && SharesTerminal ? "\n" : "", std::min(std::floor(100.0 * Done), 99.0), Elapsed);
+  const char* pOpening = !Showing && SharesTerminal ? "\n" : "";
+  int Length = ShownDone > 0
+                   ? snprintf(Line, sizeof Line, "%s\r Solving: %.0f%% of the elimination done, %.0f s so far",
+                              pOpening, std::min(std::floor(100.0 * ShownDone), 99.0), Elapsed)
+                   : snprintf(Line, sizeof Line, "%s\r Solving: %.0f s so far", pOpening, Elapsed);
   if (SecondsLeft >= 0 && Length < static_cast<int>(sizeof Line))
     Length += snprintf(Line + Length, sizeof Line - Length, ", about %.0f s left", std::ceil(SecondsLeft));
   if (Length < static_cast<int>(sizeof Line)) Length += snprintf(Line + Length, sizeof Line - Length, "\033[K");

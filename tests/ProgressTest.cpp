@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <pty.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -123,8 +124,9 @@ TEST_P(ProgressLine, FollowsTheSolveAndNeverSaysAllDoneWhileItRuns) {
   double Seconds = 0;
   const std::string Received = ShowSolve(Cost, &Seconds);
   const std::vector<ShownLine> Lines = ParseLines(Received);
-  // A line each half second from the second second on, or each group's end.
-  ASSERT_GE(Lines.size(), static_cast<size_t>(Seconds / 2)) << Received;
+  // A line each half second from the second second on, or each group's end
+  // where those come further apart; the first few without an estimate.
+  ASSERT_GE(Lines.size(), static_cast<size_t>(std::min(Seconds, 1.0 * Cost.Order / Cost.GroupColumns) / 2)) << Received;
   double ShownPercent = 0;
   for (const ShownLine& Line : Lines) {
     const double TrulyLeft = Seconds - Line.Elapsed;
@@ -150,12 +152,12 @@ TEST_P(ProgressLine, FollowsTheSolveAndNeverSaysAllDoneWhileItRuns) {
 // of the time, one of the serial solve's arithmetic, and one of both; and
 // 30 seconds at order 16000 with the work at the end of each group of 256
 // columns, as the serial solve and stripes spend it (where the time per
-// column falls as the 1.2th power of the columns left, as measured).
-const SolveCost Costs[] = {{"ColumnsCostLatency", 400, 0.05, 0, 2, 1},
-                           {"ColumnsCostWork", 400, 0, 20, 2, 1},
-                           {"ColumnsCostBoth", 400, 0.025, 10, 2, 1},
-                           {"GroupsCostWork", 16000, 0, 30, 2, 256},
-                           {"GroupsCostWorkOfStripes", 16000, 0, 30, 1.2, 256}};
+// column falls as the 1.2th power of the columns left, as measured), and
+// 190 seconds at order 30000, whose first group's end comes after 5.
+const SolveCost Costs[] = {
+    {"ColumnsCostLatency", 400, 0.05, 0, 2, 1},          {"ColumnsCostWork", 400, 0, 20, 2, 1},
+    {"ColumnsCostBoth", 400, 0.025, 10, 2, 1},           {"GroupsCostWork", 16000, 0, 30, 2, 256},
+    {"GroupsCostWorkOfStripes", 16000, 0, 30, 1.2, 256}, {"LongGroupsCostWork", 30000, 0, 190, 2, 256}};
 
 void PrintTo(const SolveCost& Cost, std::ostream* pStream) { *pStream << Cost.pName; }
 
