@@ -9,6 +9,7 @@
 
 #include "Distribution.h"
 #include "ErrorMessages.h"
+#include "Launch.h"
 #include "MemoryLimit.h"
 #include "OrderInput.h"
 #include "ParallelEliminate.h"
@@ -60,15 +61,17 @@ static bool ProcFitsInMemory(int Size, MemoryShortfall* pShortfall, bool* pSever
   return FitsInMemory(Need, pShortfall);
 }
 
-void StartParallelProcess(int* pArgc, char*** pArgv) {
+bool StartParallelProcess(int* pArgc, char*** pArgv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   // MPI_Init opens descriptors of its own: on a closed standard input one
   // would take descriptor 0, and the root would read the order from it.
   HoldClosedDescriptor(STDIN_FILENO);
+  if (!IsStartedByItsLauncher()) return false;
   MPI_Init(pArgc, pArgv);
   sigaction(SIGHUP, &StartingHangUp, nullptr);
   MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
+  return true;
 }
 
 void SetupParallelRun(double** pMatrix, double** pVector, double** pResult, double** pProcRows, double** pProcVector,

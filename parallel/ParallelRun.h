@@ -7,8 +7,11 @@
 // Makes standard output unbuffered, holds a closed standard input closed,
 // starts MPI with the program's arguments, leaves SIGHUP as the process
 // started with it (a hang-up ends the process, as SIGTERM does, unless it
-// was ignored) and sets ProcRank and ProcCount.
-void StartParallelProcess(int* pArgc, char*** pArgv);
+// was ignored) and sets ProcRank and ProcCount. False, before MPI starts,
+// where the process would run alone though its launcher meant it as one of
+// several (a launcher of the other MPI, srun without the MPI's plugin), the
+// first of them having said so.
+bool StartParallelProcess(int* pArgc, char*** pArgv);
 
 // The root asks for the order and broadcasts it; every process sizes its
 // stripe and allocates its arrays, the root also the full system, which it

@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
   int RowNum;
 
   StartOutput();
-  StartParallelProcess(&argc, &argv);
+  if (!StartParallelProcess(&argc, &argv)) return 1;
   if (ProcRank == 0) printf(" Parallel Gauss algorithm for solving linear systems\n");
 
   SetupParallelRun(&pMatrix, &pVector, &pResult, &pProcRows, &pProcVector, &pProcResult, &Size, &RowNum);

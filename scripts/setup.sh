@@ -6,16 +6,18 @@
 #   bash scripts/setup.sh [--tests] [PACKAGE...]
 set -euo pipefail
 
-# MPICH is the default MPI; GoogleTest is part of every build.
-packages=(cmake make g++ libgtest-dev mpich libmpich-dev)
-# Open MPI is the second one the tests run on; iproute2 makes the network
-# namespaces of the several-hosts test; dpkg-dev finds the Debian packages'
-# dependencies and lintian checks them; man-db checks the manual pages;
-# qemu-user runs the programs on processors without this one's instructions;
-# Slurm's daemons, its commands and munge make the cluster of the Slurm test
-# (which starts them itself).
-test_packages=(openmpi-bin libopenmpi-dev iproute2 dpkg-dev lintian man-db qemu-user
+# MPICH is the default MPI.
+packages=(cmake make g++ mpich libmpich-dev)
+# GoogleTest runs the tests; Open MPI is the second MPI they run on;
+# iproute2 makes the network namespaces of the several-hosts test; dpkg-dev
+# finds the Debian packages' dependencies and lintian checks them; man-db
+# checks the manual pages; qemu-user runs the programs on processors without
+# this one's instructions, and on aarch64 with Debian's cross compiler, which
+# builds singlegauss for it; Slurm's daemons, its commands and munge make the
+# cluster of the Slurm test (which starts them itself).
+test_packages=(libgtest-dev openmpi-bin libopenmpi-dev iproute2 dpkg-dev lintian man-db qemu-user
                slurmctld slurmd slurm-client munge)
+[ "$(dpkg --print-architecture)" = arm64 ] || test_packages+=(g++-aarch64-linux-gnu)
 if [ "${1:-}" = --tests ]; then
   shift
   packages+=("${test_packages[@]}")
@@ -45,3 +47,16 @@ fi
 if [ -n "$mpi_before" ] && [ "$(readlink /etc/alternatives/mpi)" != "$mpi_before" ]; then
   $sudo update-alternatives --set mpi "$mpi_before"
 fi
+# The daemons of Slurm and munge start, and are enabled for boot, as their
+# packages install; the Slurm test starts private ones of its own. Those that
+# this run installed are stopped and disabled again (a machine that had them
+# before keeps its own).
+for service in munge slurmctld slurmd; do
+  [[ " ${missing[*]} " == *" $service "* ]] || continue
+  if [ -d /run/systemd/system ]; then
+    $sudo systemctl disable --now --quiet "$service.service"
+  else
+    $sudo update-rc.d "$service" disable >/dev/null
+    $sudo invoke-rc.d "$service" stop
+  fi
+done

@@ -29,7 +29,8 @@ extern void (*pAfterColumn)(const EliminationRows* pElimination, int Iter);
 int SelectPivotRow(const EliminationRows* pElimination, int Iter);
 
 // Eliminates column Iter from every available row with row PivotRow, which
-// it marks as served.
+// it marks as served. The engine's rows here are the whole system, so a
+// row's position among them, the engine's PivotPos, is the row itself.
 void EliminateColumn(EliminationRows* pElimination, int PivotRow, int Iter);
 
 // Solves for x in the order of pRowOfIter, from the last iteration down.

@@ -1,9 +1,12 @@
 #ifndef GAUSS_BLOCK_ELIMINATION_TUNING_H
 #define GAUSS_BLOCK_ELIMINATION_TUNING_H
 
-// The block elimination's shape, for the engine itself and for the tests and
-// benches that reach its edges; drivers need none of it
-// (bench/results.md has the measurements behind the values).
+// The block elimination's shape: the engine's own, which both drivers read
+// too (the serial solve and its set-up pass kGroupBlocks, the stripes size
+// their groups from kEliminationBlock and kGroupBlocks and count their block
+// ends), and which the tests and benches use to reach its edges; and two ways
+// into the engine for the solve bench alone, which times a group's end
+// apart (bench/results.md has the measurements behind the values).
 
 // Iterations per block. The end-of-block update makes 2 * kEliminationBlock
 // flops per matrix entry that it loads and stores, while the work that a

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "OrderInput.h"
+#include "SystemOrder.h"
 
 // What every refusal of the order tells the user.
 static void PrintAccepted(const char* pCondition) {
@@ -24,6 +24,13 @@ void ReportSeveralHosts() {
   fprintf(stderr,
           "Error: this run has processes on more than one host, where this build's MPI (MPICH) does not always end "
           "it; across hosts use the Open MPI build (cmake -DGAUSS_MPI=openmpi) and mpiexec.openmpi.\n");
+}
+
+void ReportForeignLauncher(const char* pBuildMpi, const char* pLaunchers, int LaunchedCount) {
+  fprintf(stderr,
+          "Error: this is stripegauss's %s build, started by a launcher that does not speak %s: its %d processes "
+          "would each run alone; start it with %s.\n",
+          pBuildMpi, pBuildMpi, LaunchedCount, pLaunchers);
 }
 
 void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall) {

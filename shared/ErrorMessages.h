@@ -15,6 +15,11 @@ void ReportUnreadableOrder(int ErrorNumber);
 // (MPICH) does not always bring to an end there.
 void ReportSeveralHosts();
 
+// The launcher of a build with MPI BuildMpi ("MPICH") started LaunchedCount
+// processes that do not speak that MPI, each of which would run alone.
+// Launchers names those that do.
+void ReportForeignLauncher(const char* pBuildMpi, const char* pLaunchers, int LaunchedCount);
+
 // A system of order Size does not fit in the memory that Shortfall names.
 void ReportMemoryShortfall(int Size, const MemoryShortfall& Shortfall);
 

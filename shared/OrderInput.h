@@ -1,8 +1,7 @@
 #ifndef GAUSS_ORDER_INPUT_H
 #define GAUSS_ORDER_INPUT_H
 
-// The largest order whose square, the matrix's element count, fits in an int.
-constexpr int kMaxOrder = 46340;
+#include "SystemOrder.h"
 
 // Reads the reply to the order prompt: its line, after any blanks and empty
 // lines, must hold a whole number from 0 to kMaxOrder with an optional sign,

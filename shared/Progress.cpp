@@ -6,10 +6,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "BlockEliminationTuning.h"
+
 namespace {
 // Seconds of solve before the line appears, and between two updates.
 constexpr double kQuietSeconds = 2.0;
 constexpr double kUpdateSeconds = 0.5;
+// Groups of columns done before the first estimate (or a tenth of the
+// columns, where there are fewer).
+constexpr int kFittedGroups = 3;
 
 bool Active = false;          // standard error is a terminal and the solve is on
 bool Showing = false;         // the line stands on the terminal
@@ -17,48 +22,80 @@ bool SharesTerminal = false;  // standard output goes to the same terminal
 int Order = 0;
 double StartSeconds = 0;
 double ShownSeconds = 0;
+double ShownDone = 0;  // the part done that the last line said
 
-// The time of the solve so far, fitted by least squares to the columns done
-// (their part of all columns, C) and to the arithmetic done (its part of the
-// whole, W): Seconds = Start + Latency * C + Work * W. The work of iteration
-// k grows with the square of the rows and columns left, so W = 1 - (1 - C)^3;
-// the latency term is what every column costs alike, the collectives of
-// stripes above all; Start takes in what the first columns cost less or
-// more than the rest (their updates wait for the end of their group). Each
-// iteration is one sample, and older samples weigh less, a quarter of the
-// columns back by 1/e, so that the fit follows the solve's rate as it is now.
-// The weighted sums of the samples:
-double SumOne, SumC, SumW, SumT, SumCC, SumCW, SumWW, SumCT, SumWT, SumTT;
-
-// The two terms together must leave at most this part of the squares that
-// the better one alone leaves: over part of a solve the two parts grow
-// almost alike, and a spell of load on a solve of arithmetic alone would
-// otherwise pass for a latency that runs on to the end.
+// The time of the solve so far, fitted by least squares to the share of the
+// columns done, C: Seconds = Start + Whole * (1 - (1 - C)^(Exponent + 1)),
+// for each Exponent of kExponents. The time of column k goes as the
+// Exponent-th power of what is left of the columns: 2 for arithmetic alone
+// (the rows and the columns left), 0 for what every column costs alike (the
+// collectives of stripes), about 1 to 1.5 in the stripes as measured, which
+// wait for each other at every column. Start takes in what the
+// first columns cost less or more than the rest (their updates wait for the
+// end of their group). Each iteration is one sample, and older samples weigh
+// less, a quarter of the columns back by 1/e, so that the fit follows the
+// solve's rate as it is now.
+constexpr double kExponents[] = {0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2, 2.25, 2.5};
+constexpr int kExponentCount = sizeof kExponents / sizeof kExponents[0];
+// Early on the exponents fit almost alike, and noise would choose among
+// them: each fit's squares left count more the further its exponent lies
+// from kLikelyExponent, by 1 + the square of the distance. An exponent of
+// 1.5 misses the time left by at most a fifth for any from 1 to 2.
+constexpr double kLikelyExponent = 1.5;
+// Besides, the two ends together, Seconds = Start + Latency * C + Work *
+// (1 - (1 - C)^3), where every column costs a latency beside its arithmetic;
+// with one term more, it must leave at most kPairFit times the squares of
+// the chosen exponent to be taken instead (and neither cost be negative).
 constexpr double kPairFit = 0.25;
+constexpr int kLatencyExponent = 0, kWorkExponent = 8;  // in kExponents
+static_assert(kExponents[kLatencyExponent] == 0 && kExponents[kWorkExponent] == 2, "the two ends");
+// The weighted sums of the samples (F: the share of the time that each
+// exponent gives the columns done; CW: the two ends' shares multiplied):
+double SumOne, SumT, SumTT, SumCW, pSumF[kExponentCount], pSumFF[kExponentCount], pSumFT[kExponentCount];
 
-// The seconds that the fit leaves for the shares 1 - C and 1 - W to come,
-// negative while there is nothing to fit.
-double EstimateSecondsLeft(double Columns, double Work) {
-  // The sums about the means, which take the Start term out of the fit.
-  const double CC = SumCC - SumC * SumC / SumOne, CW = SumCW - SumC * SumW / SumOne;
-  const double WW = SumWW - SumW * SumW / SumOne, CT = SumCT - SumC * SumT / SumOne;
-  const double WT = SumWT - SumW * SumT / SumOne, TT = SumTT - SumT * SumT / SumOne;
-  if (!(CC > 0 && WW > 0)) return -1;
-  const double LatencyLeaves = TT - CT * CT / CC, WorkLeaves = TT - WT * WT / WW;
+// The seconds that the two ends together leave for the columns to come, 1 -
+// C of them, and in *pLeaves the squares that they leave; negative where
+// they do not fit.
+double EstimatePairSecondsLeft(double Columns, double* pLeaves) {
+  const double CC = pSumFF[kLatencyExponent] - pSumF[kLatencyExponent] * pSumF[kLatencyExponent] / SumOne;
+  const double WW = pSumFF[kWorkExponent] - pSumF[kWorkExponent] * pSumF[kWorkExponent] / SumOne;
+  const double CW = SumCW - pSumF[kLatencyExponent] * pSumF[kWorkExponent] / SumOne;
+  const double CT = pSumFT[kLatencyExponent] - pSumF[kLatencyExponent] * SumT / SumOne;
+  const double WT = pSumFT[kWorkExponent] - pSumF[kWorkExponent] * SumT / SumOne;
   const double Det = CC * WW - CW * CW;
-  double Latency = -1, PerWork = -1;
-  if (Det > 1e-9 * CC * WW) {
-    Latency = (CT * WW - WT * CW) / Det;
-    PerWork = (WT * CC - CT * CW) / Det;
+  if (!(Det > 1e-9 * CC * WW)) return -1;
+  const double Latency = (CT * WW - WT * CW) / Det, Work = (WT * CC - CT * CW) / Det;
+  if (Latency < 0 || Work < 0) return -1;
+  *pLeaves = std::max(SumTT - SumT * SumT / SumOne - Latency * CT - Work * WT, 0.0);
+  return Latency * (1 - Columns) + Work * std::pow(1 - Columns, 3);
+}
+
+// The seconds that the fit leaves for the columns to come, 1 - C of them;
+// negative while there is nothing to fit.
+double EstimateSecondsLeft(double Columns) {
+  const double TT = SumTT - SumT * SumT / SumOne;
+  double Leaves[kExponentCount], Whole[kExponentCount];
+  for (int e = 0; e < kExponentCount; e++) {
+    // The sums about the means, which take the Start term out of the fit.
+    const double FF = pSumFF[e] - pSumF[e] * pSumF[e] / SumOne, FT = pSumFT[e] - pSumF[e] * SumT / SumOne;
+    Whole[e] = FF > 0 ? FT / FF : -1;
+    Leaves[e] = Whole[e] > 0 ? std::max(TT - FT * Whole[e], 0.0) : -1;  // rounding may leave it below 0
   }
-  // Neither cost can be negative; else, or where the pair fits no better,
-  // the better term alone.
-  if (Latency < 0 || PerWork < 0 || TT - Latency * CT - PerWork * WT > kPairFit * std::min(LatencyLeaves, WorkLeaves)) {
-    const bool LatencyFits = LatencyLeaves <= WorkLeaves;
-    Latency = LatencyFits ? std::max(CT / CC, 0.0) : 0;
-    PerWork = LatencyFits ? 0 : std::max(WT / WW, 0.0);
+  int Chosen = -1;
+  double ChosenScore = 0;
+  for (int e = 0; e < kExponentCount; e++) {
+    const double Away = kExponents[e] - kLikelyExponent;
+    const double Score = Leaves[e] * (1 + Away * Away);
+    if (Leaves[e] >= 0 && (Chosen < 0 || Score < ChosenScore)) {
+      Chosen = e;
+      ChosenScore = Score;
+    }
   }
-  return Latency * (1 - Columns) + PerWork * (1 - Work);
+  if (Chosen < 0) return -1;
+  double PairLeaves;
+  const double PairSecondsLeft = EstimatePairSecondsLeft(Columns, &PairLeaves);
+  if (PairSecondsLeft >= 0 && PairLeaves <= kPairFit * ChosenScore) return PairSecondsLeft;
+  return Whole[Chosen] * std::pow(1 - Columns, kExponents[Chosen] + 1);
 }
 
 double Now() {
@@ -79,7 +116,9 @@ void StartProgress(int Size, bool Shown) {
   Showing = false;
   Order = Size;
   StartSeconds = ShownSeconds = Now();
-  SumOne = SumC = SumW = SumT = SumCC = SumCW = SumWW = SumCT = SumWT = SumTT = 0;
+  SumOne = SumT = SumTT = SumCW = 0;
+  for (int e = 0; e < kExponentCount; e++) pSumF[e] = pSumFF[e] = pSumFT[e] = 0;
+  ShownDone = 0;
 }
 
 void ShowProgress(int Iter) {
@@ -87,29 +126,36 @@ void ShowProgress(int Iter) {
   const double Seconds = Now();
   const double Elapsed = Seconds - StartSeconds;
   const double Columns = static_cast<double>(Iter) / Order;
-  const double Work = 1.0 - (1.0 - Columns) * (1.0 - Columns) * (1.0 - Columns);
   const double Kept = std::exp(-4.0 / Order);
   SumOne = Kept * SumOne + 1;
-  SumC = Kept * SumC + Columns;
-  SumW = Kept * SumW + Work;
   SumT = Kept * SumT + Elapsed;
-  SumCC = Kept * SumCC + Columns * Columns;
-  SumCW = Kept * SumCW + Columns * Work;
-  SumWW = Kept * SumWW + Work * Work;
-  SumCT = Kept * SumCT + Columns * Elapsed;
-  SumWT = Kept * SumWT + Work * Elapsed;
   SumTT = Kept * SumTT + Elapsed * Elapsed;
+  for (int e = 0; e < kExponentCount; e++) {
+    const double Share = 1.0 - std::pow(1.0 - Columns, kExponents[e] + 1);
+    pSumF[e] = Kept * pSumF[e] + Share;
+    pSumFF[e] = Kept * pSumFF[e] + Share * Share;
+    pSumFT[e] = Kept * pSumFT[e] + Share * Elapsed;
+  }
+  SumCW = Kept * SumCW + Columns * (1.0 - std::pow(1.0 - Columns, 3));
   if (Elapsed < kQuietSeconds || Seconds - ShownSeconds < kUpdateSeconds) return;
   ShownSeconds = Seconds;
+  // The delayed updates come at the end of each group of columns, so the
+  // time so far climbs in steps (of seconds, for large orders): the fit takes
+  // in a few of them before it says anything.
+  const bool Fitted = Iter >= std::min(kFittedGroups * kGroupIterations, Order / 10);
   // The part done is the part of the time the fit gives the whole solve; it
   // stays below 100% while the solve runs.
-  const double SecondsLeft = EstimateSecondsLeft(Columns, Work);
-  const double Done = SecondsLeft < 0 ? 0 : Elapsed / (Elapsed + SecondsLeft);
+  const double SecondsLeft = Fitted ? EstimateSecondsLeft(Columns) : -1;
+  // Never less than a line has already said.
+  if (SecondsLeft >= 0) ShownDone = std::max(ShownDone, Elapsed / (Elapsed + SecondsLeft));
   char Line[160];
   // Where standard output shares the terminal its open line stays as it is:
   // the progress stands on the next line, and the cursor goes back at the end.
-  int Length = snprintf(Line, sizeof Line, "%s\r Solving: %.0f%% of the elimination done, %.0f s so far",
-                        !Showing && SharesTerminal ? "\n" : "", std::min(std::floor(100.0 * Done), 99.0), Elapsed);
+  const char* pOpening = !Showing && SharesTerminal ? "\n" : "";
+  int Length = ShownDone > 0
+                   ? snprintf(Line, sizeof Line, "%s\r Solving: %.0f%% of the elimination done, %.0f s so far",
+                              pOpening, std::min(std::floor(100.0 * ShownDone), 99.0), Elapsed)
+                   : snprintf(Line, sizeof Line, "%s\r Solving: %.0f s so far", pOpening, Elapsed);
   if (SecondsLeft >= 0 && Length < static_cast<int>(sizeof Line))
     Length += snprintf(Line + Length, sizeof Line - Length, ", about %.0f s left", std::ceil(SecondsLeft));
   if (Length < static_cast<int>(sizeof Line)) Length += snprintf(Line + Length, sizeof Line - Length, "\033[K");

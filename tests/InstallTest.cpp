@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "Launcher.h"
 #include "ProgramRunner.h"
@@ -89,7 +90,14 @@ TEST(InstallTest, DebianPackagesInstallSideBySideAndNeedTheirMpi) {
     EXPECT_NE(Depends.find(pNeeded), std::string::npos) << pNeeded << " missing from " << Depends;
 
   if (access("/usr/bin/lintian", X_OK) != 0) GTEST_SKIP() << "no lintian (scripts/setup.sh installs it for the tests)";
-  ProgramRun Lint = RunProgram({"lintian", "--no-cfg", "--fail-on", "error,warning", Serial, Parallel}, "", 600);
+  std::vector<std::string> Command = {"lintian", "--no-cfg", "--fail-on", "error,warning"};
+#ifndef GAUSS_SANITIZED
+  // Its pedantic tags and notes too, hardening among them, which the
+  // sanitizers' build goes without.
+  Command.insert(Command.end(), {"--pedantic", "--display-info"});
+#endif
+  Command.insert(Command.end(), {Serial, Parallel});
+  ProgramRun Lint = RunProgram(Command, "", 600);
   EXPECT_EQ(Lint.ExitStatus, 0) << Lint.Output << Lint.Errors;
   EXPECT_EQ(Lint.Output.find(": "), std::string::npos) << Lint.Output;
 }

@@ -27,9 +27,10 @@ const bool SanitizerOptionsSet =
 
 std::string RankVariable() { return IsOpenMpi ? "OMPI_COMM_WORLD_RANK" : "PMI_RANK"; }
 
-std::vector<std::string> LauncherCommand() {
-  std::vector<std::string> Command = {LauncherPath};
-  if (IsOpenMpi) {
+// The launcher at Path, Open MPI's or MPICH's, with what every run needs.
+static std::vector<std::string> LauncherCommandOf(const std::string& Path, bool OpenMpi) {
+  std::vector<std::string> Command = {Path};
+  if (OpenMpi) {
     // Open MPI's progress thread resolves its first call lazily while the
     // main thread may still be loading and unloading components; once a
     // launch died of it, a segmentation fault in the dynamic loader
@@ -49,6 +50,21 @@ std::vector<std::string> LauncherCommand() {
     if (geteuid() == 0) Command.push_back("--allow-run-as-root");
   }
   return Command;
+}
+
+std::vector<std::string> LauncherCommand() { return LauncherCommandOf(LauncherPath, IsOpenMpi); }
+
+std::vector<std::string> OtherLauncherCommand() {
+  const std::string Path = IsOpenMpi ? "/usr/bin/mpiexec.mpich" : "/usr/bin/mpiexec.openmpi";
+  if (access(Path.c_str(), X_OK) != 0) return {};
+  return LauncherCommandOf(Path, !IsOpenMpi);
+}
+
+std::string ForeignLauncherMessage(int ProcCount) {
+  const std::string Mpi = IsOpenMpi ? "Open MPI" : "MPICH";
+  return "Error: this is stripegauss's " + Mpi + " build, started by a launcher that does not speak " + Mpi + ": its " +
+         std::to_string(ProcCount) + " processes would each run alone; start it with " +
+         (IsOpenMpi ? "mpiexec.openmpi (or srun --mpi=pmix)" : "mpiexec.mpich (or srun --mpi=pmi2)") + ".\n";
 }
 
 std::vector<std::string> EnvironmentOptions(const std::string& Name, const std::string& Value) {

@@ -19,6 +19,14 @@ std::string RankVariable();
 // the environment and options that every run on this machine needs.
 std::vector<std::string> LauncherCommand();
 
+// The other MPI's launcher, with what every run of its own needs here; empty
+// where it is not installed.
+std::vector<std::string> OtherLauncherCommand();
+
+// The line with which the first of ProcCount processes of this build that a
+// launcher of another MPI started ends the run.
+std::string ForeignLauncherMessage(int ProcCount);
+
 // Launcher options that set Name to Value in every process it starts.
 std::vector<std::string> EnvironmentOptions(const std::string& Name, const std::string& Value);
 

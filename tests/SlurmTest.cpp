@@ -32,7 +32,7 @@ constexpr long kSeed = 4242;  // a nonsingular system of order 120
 constexpr int kNodeCount = 2;
 constexpr int kTasksPerNode = 4;  // as in the README's job scripts
 constexpr int kProcCount = kNodeCount * kTasksPerNode;
-const char kPartition[] = "batch";      // the README's example
+const char kPartition[] = "batch";      // the default, where the README's job script runs
 constexpr double kStartLimit = 60;      // seconds for the daemons to have every node idle
 constexpr double kHostedRunLimit = 60;  // seconds; a run takes one to ten on 2 busy cores
 const bool IsOpenMpi = strcmp(MpiName, "openmpi") == 0;
@@ -48,11 +48,11 @@ std::string ReadFile(const std::string& Path) {
 
 // The README's job script for this build's MPI, as it prints it (an indented
 // block from "#!/bin/sh" whose last line starts the program), with this
-// build's program in place of the README's path; "" if there is none.
+// build's program in place of the installed one that it names; "" if there
+// is none.
 std::string ReadmeJobScript() {
   const std::string Start = IsOpenMpi ? "mpiexec.openmpi " : "srun --mpi=pmi2 ";
-  const std::string Path =
-      IsOpenMpi ? "/path/to/build-openmpi/parallel/stripegauss" : "/path/to/build/parallel/stripegauss";
+  const std::string Installed = IsOpenMpi ? " stripegauss.openmpi " : " stripegauss.mpich ";
   const std::string Indent = "    ";
   std::string Script;
   for (const std::string& Line : SplitLines(ReadFile(README))) {
@@ -61,8 +61,8 @@ std::string ReadmeJobScript() {
     if (!Opens && Script.empty()) continue;
     Script += Line.substr(Indent.size()) + "\n";
     if (Line.compare(Indent.size(), Start.size(), Start) != 0) continue;
-    size_t Program = Script.find(Path);
-    return Program == std::string::npos ? "" : Script.replace(Program, Path.size(), STRIPEGAUSS);
+    size_t Program = Script.rfind(Installed);
+    return Program == std::string::npos ? "" : Script.replace(Program + 1, Installed.size() - 2, STRIPEGAUSS);
   }
   return "";
 }
@@ -458,6 +458,30 @@ TEST_F(SlurmJobTest, SrunPtyWaitsForAKeyOnTheRootOnly) {
   }
   Run.Close();
   if (HasFailure()) std::printf("%s", Cluster.Logs().c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// srun without this build's MPI plugin, where the site's MpiDefault is none:
+// no task learns of the others. Each must end at once with status 1 rather
+// than solve the system eight times over or wait, and only task 0 says why.
+TEST_F(SlurmJobTest, SrunWithoutThePluginEndsEveryTaskWithOneLine) {
+  std::vector<std::string> Command = {"srun", "-Q"};
+  Command.insert(Command.end(), Allocation.begin(), Allocation.end());
+  Command.push_back(STRIPEGAUSS);
+  ProgramRun Run =
+      RunProgram(Cluster.OnLoginHost(Command, RunEnvironment()), std::to_string(kOrder) + "\n", kHostedRunLimit);
+  ASSERT_FALSE(Run.TimedOut) << "standard output:\n" << Run.Output << "standard error:\n" << Run.Errors;
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_EQ(Run.Output, "");
+  // srun's own lines name each node's tasks and their status.
+  std::string Errors;
+  for (const std::string& Line : SplitLines(Run.Errors))
+    if (Line.rfind("srun: error: ", 0) != 0 || Line.find(": Exited with exit code 1") == std::string::npos)
+      Errors += Line + "\n";
+  EXPECT_EQ(Errors, ForeignLauncherMessage(kProcCount));
 }
 
 }  // namespace

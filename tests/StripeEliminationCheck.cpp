@@ -146,7 +146,7 @@ std::string Differences(const Outcome& Got, const Outcome& Expected) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  StartParallelProcess(&argc, &argv);
+  if (!StartParallelProcess(&argc, &argv)) return 1;
   SuiteCases Suite;
   if (argc != 2 || !MakeSuite(argv[1], &Suite)) {
     if (ProcRank == 0) fprintf(stderr, "usage: stripe_elimination_check edges|larger|singular\n");

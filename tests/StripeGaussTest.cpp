@@ -352,6 +352,22 @@ INSTANTIATE_TEST_SUITE_P(Launcher, UnreadableInputTest,
                            return Info.index == 0 ? "Directory" : "Closed";
                          });
 
+// This build under the other MPI's launcher, whose processes it would start
+// as runs of one process each, every one a root waiting for input that
+// never comes (MPICH's launcher hands the others a pipe that never ends):
+// every process ends at once with status 1, and the one that the launcher
+// ranked first names the build and its launchers.
+TEST(OtherLauncherTest, EveryProcessEndsWithOneLineThatNamesTheLauncher) {
+  std::vector<std::string> Command = OtherLauncherCommand();
+  if (Command.empty()) GTEST_SKIP() << "the other MPI's launcher is not installed";
+  Command.insert(Command.end(), {"-n", "3", STRIPEGAUSS});
+  ProgramRun Run = RunProgram(Command, "", kRunTimeLimit);
+  ASSERT_FALSE(Run.TimedOut) << "standard output:\n" << Run.Output << "standard error:\n" << Run.Errors;
+  EXPECT_EQ(Run.ExitStatus, 1);
+  EXPECT_EQ(WithoutLauncherWarnings(Run.Errors), ForeignLauncherMessage(3));
+  EXPECT_EQ(Run.Output, "");
+}
+
 // A few hundred random replies on 3 processes, in shards that ctest can run
 // side by side, each drawn from a fixed seed: every run solves the order or
 // ends every process with the root's message and status 1, within its time

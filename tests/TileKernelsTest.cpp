@@ -2,7 +2,8 @@
 // every kernel: natively the widest that this processor has, and under
 // Debian's qemu-user as processors without AVX (Nehalem) and without AVX-512
 // (max, which has AVX2). Each kernel keeps its contract, and the programs
-// print the same bits as they do natively.
+// print the same bits as they do natively; so does singlegauss built for
+// another architecture, aarch64, by Debian's cross compiler, under qemu-user.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "Launcher.h"
 #include "ProgramRunner.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -111,6 +113,44 @@ TEST_P(TileKernels, SingleGaussPrintsTheNativeBits) {
 TEST_P(TileKernels, StripeGaussPrintsTheNativeBits) {
   for (const SystemCase& System : kSystems)
     ExpectSameRun(RunStripeGauss(GetParam(), System), RunStripeGauss(kNative, System), System);
+}
+
+// The standard variables of a cross build for aarch64 with Debian's cross
+// compiler; no MPI for aarch64 is installed, so the build is singlegauss's
+// alone, which configuring says.
+constexpr const char* kCrossCompiler = "/usr/bin/aarch64-linux-gnu-g++";
+constexpr const char* kQemuAarch64 = "/usr/bin/qemu-aarch64";
+constexpr const char* kAarch64Libraries = "/usr/aarch64-linux-gnu";  // the cross C library, for qemu
+constexpr double kCrossBuildLimit = 900;                             // seconds
+
+TEST(OtherArchitecture, SingleGaussForAarch64PrintsTheNativeBits) {
+  if (access(kCrossCompiler, X_OK) != 0)
+    GTEST_SKIP() << kCrossCompiler << " is missing (Debian's g++-aarch64-linux-gnu, which scripts/setup.sh installs "
+                 << "for the tests on other architectures than aarch64)";
+  if (access(kQemuAarch64, X_OK) != 0)
+    GTEST_SKIP() << kQemuAarch64 << " is missing (Debian's qemu-user, which scripts/setup.sh installs for the tests)";
+  ScratchDirectory Build;
+  ProgramRun Configured = RunProgram(
+      {"cmake", "-S", SOURCE_DIR, "-B", Build.Path, "-DCMAKE_SYSTEM_NAME=Linux", "-DCMAKE_SYSTEM_PROCESSOR=aarch64",
+       "-DCMAKE_C_COMPILER=/usr/bin/aarch64-linux-gnu-gcc", std::string("-DCMAKE_CXX_COMPILER=") + kCrossCompiler},
+      "", kCrossBuildLimit);
+  ASSERT_EQ(Configured.ExitStatus, 0) << Configured.Output << Configured.Errors;
+  EXPECT_NE(Configured.Errors.find("building singlegauss alone, without stripegauss"), std::string::npos)
+      << Configured.Errors;
+  ProgramRun Built = RunProgram(
+      {"cmake", "--build", Build.Path, "-j", "2", "--target", "singlegauss", "gauss_fake_clock"}, "", kCrossBuildLimit);
+  ASSERT_EQ(Built.ExitStatus, 0) << Built.Output << Built.Errors;
+  const std::vector<std::string> Emulated = {kQemuAarch64,
+                                             "-L",
+                                             kAarch64Libraries,
+                                             "-E",
+                                             "LD_PRELOAD=" + Build.Path + "/tests/libgauss_fake_clock.so",
+                                             Build.Path + "/serial/singlegauss"};
+  for (const SystemCase& System : kSystems) {
+    ProgramRun Run = RunProgram(Emulated, std::to_string(System.Order) + "\n", kRunTimeLimit,
+                                {"GAUSS_CLOCK=" + std::to_string(System.Seed)});
+    ExpectSameRun(Run, RunSingleGauss(kNative, System), System);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Processors, TileKernels,
