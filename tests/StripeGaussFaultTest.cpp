@@ -324,11 +324,12 @@ TEST(IgnoredHangUpTest, RunGoesOn) {
 
 // The whole run under a file-size limit, as ulimit -f sets it in a shell:
 // the limit also cuts the shared-memory files that MPICH makes as it starts.
-// With SIGXFSZ ignored, their writes fail and MPI_Init says so (MPICH's own
-// message, and status 15, its class of error); no process is left waiting.
+// With SIGXFSZ ignored, their writes fail and MPI_Init ends every process
+// with status 15, MPICH's class of that error (its message, which says so,
+// does not always get through the launcher); no process is left waiting.
 // Open MPI's launcher fails in its own start there and may wait for good,
 // as README.md says: it is not started.
-TEST(FileSizeLimitTest, MpiStopsAsItStartsAndSaysSo) {
+TEST(FileSizeLimitTest, EveryProcessStopsInMpiInit) {
   if (std::string(MpiName) == "openmpi") GTEST_SKIP() << "Open MPI's launcher may hang under a file-size limit";
   StartedProgram Started =
       StartProgram({"bash", "-c", "ulimit -f 64; \"$@\"", "bash", LauncherPath, "-n", "3", STRIPEGAUSS});
@@ -339,7 +340,6 @@ TEST(FileSizeLimitTest, MpiStopsAsItStartsAndSaysSo) {
 
   ASSERT_FALSE(Run.TimedOut) << "standard error: " << Run.Errors;
   EXPECT_EQ(Run.ExitStatus, 15) << "signal " << Run.Signal << ": " << Run.Errors;
-  EXPECT_NE(Run.Errors.find("Fatal error in internal_Init"), std::string::npos) << Run.Errors;
   EXPECT_EQ(Run.Output.find("Enter the size"), std::string::npos) << Run.Output;
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
 }
