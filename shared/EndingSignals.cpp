@@ -21,6 +21,7 @@ constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 char Lines[kSignalCount][96];
 int LineLengths[kSignalCount];
 volatile sig_atomic_t ExitsWithStatus = 0;
+volatile sig_atomic_t QuietStatus = -1;  // the status decided already, -1 while none is
 const termios* volatile pRestoredMode = nullptr;
 
 // The dispositions as the process started, read before any library's
@@ -35,6 +36,7 @@ __attribute__((section(".preinit_array"), used)) void (*const pRecordStartingAct
                                                                                       char**) = RecordStartingActions;
 
 extern "C" void EndBySignal(int Signal) {
+  if (QuietStatus >= 0) _exit(QuietStatus);
   if (pRestoredMode != nullptr) tcsetattr(STDIN_FILENO, TCSANOW, pRestoredMode);
   for (int i = 0; i < kSignalCount; i++)
     if (kEndingSignals[i].Number == Signal && write(STDERR_FILENO, Lines[i], LineLengths[i]) < 0) {
@@ -71,5 +73,7 @@ void CatchEndingSignals(const char* pWho, bool ExitWithStatus) {
   }
   sigprocmask(SIG_SETMASK, &Previous, nullptr);
 }
+
+void EndQuietlyOnSignal(int Status) { QuietStatus = Status; }
 
 void RestoreTerminalOnEnding(const termios* pMode) { pRestoredMode = pMode; }

@@ -19,6 +19,12 @@
 // where a library took it meanwhile. Called again, it changes the line.
 void CatchEndingSignals(const char* pWho, bool ExitWithStatus);
 
+// From here on an ending signal ends the process without a line and with
+// Status, which the run has decided already and said why: Open MPI's launcher
+// ends the other processes with SIGTERM once one has ended with a non-zero
+// status, while they finish alike.
+void EndQuietlyOnSignal(int Status);
+
 // The terminal mode that an ending signal puts back on standard input before
 // the process ends; nullptr for none.
 void RestoreTerminalOnEnding(const termios* pMode);

@@ -203,9 +203,10 @@ TEST_P(SignalTest, EachSignalledRankSaysSoAndEndsWith128PlusTheSignal) {
     // MPICH's launcher passes the signal on to every rank, and may end
     // those that have not yet spoken once one has ended.
     EXPECT_NE(Run.Errors.find(Case.pLine), std::string::npos) << Run.Errors;
-  } else if (Case.Phase != SignalCase::kInTheKeyWait) {
+  } else if (Case.Phase == SignalCase::kInTheSolve) {
     // Open MPI's ends every rank with SIGTERM, whatever it got, after it
-    // has ended the root's input: in the key wait that ends the root first.
+    // has ended the root's input: at the prompt and in the key wait that
+    // ends the run first, as the end of the input does.
     EXPECT_NE(Run.Errors.find("ended by signal SIGTERM (Terminated).\n"), std::string::npos) << Run.Errors;
   }
   if (IsOpenMpi)
@@ -395,9 +396,10 @@ TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   EXPECT_TRUE(Cooked);
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
   // Every process is in the terminal's foreground group: MPICH's launcher
-  // passes on what each says; Open MPI's has stopped passing anything on.
+  // passes on what they say, until it kills those left once one has ended;
+  // Open MPI's has stopped passing anything on.
   if (std::string(MpiName) == "mpich")
-    EXPECT_NE(Run.Output.find("Rank 0 ended by signal SIGINT (Interrupt).\r\n"), std::string::npos) << Run.Output;
+    EXPECT_NE(Run.Output.find(" ended by signal SIGINT (Interrupt).\r\n"), std::string::npos) << Run.Output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, InterruptTest, WaitingPlaces, WaitingPlaceName);
