@@ -199,9 +199,10 @@ TEST_P(SignalTest, EachSignalledRankSaysSoAndEndsWith128PlusTheSignal) {
     EXPECT_EQ(RankStatus, "exit " + std::to_string(128 + Case.Signal) + "\n") << Run.Errors;
     EXPECT_NE(Run.Errors.find("Rank " + std::to_string(Case.Target) + " " + Case.pLine + "\n"), std::string::npos)
         << Run.Errors;
-  } else if (!IsOpenMpi) {
+  } else if (!IsOpenMpi && Case.Phase != SignalCase::kInTheKeyWait) {
     // MPICH's launcher passes the signal on to every rank, and may end
-    // those that have not yet spoken once one has ended.
+    // those that have not yet spoken once one has ended. In the key wait it
+    // may end the root's input first, which ends the wait as a key does.
     EXPECT_NE(Run.Errors.find(Case.pLine), std::string::npos) << Run.Errors;
   } else if (Case.Phase == SignalCase::kInTheSolve) {
     // Open MPI's ends every rank with SIGTERM, whatever it got, after it
