@@ -2,12 +2,12 @@
 
 #include <mpi.h>
 #include <unistd.h>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "Distribution.h"
+#include "EndingSignals.h"
 #include "ErrorMessages.h"
 #include "Launch.h"
 #include "MemoryLimit.h"
@@ -28,17 +28,6 @@ double ProcRunBytes(int Size, int Rank) {
   if (Rank == 0) Bytes += sizeof(double) * (Order * Order + 2 * Order);
   return AllocatorBytes(Bytes) + kMpiLibraryBytes;
 }
-
-namespace {
-// SIGHUP's disposition as the process started: the default, or ignored under
-// nohup. UCX, below MPICH, takes the signal as it loads, for a debugging aid
-// of its own, which would keep a process going after its terminal has
-// closed; read before any library initialises, it is put back after MPI_Init.
-struct sigaction StartingHangUp;
-void RecordStartingHangUp(int, char**, char**) { sigaction(SIGHUP, nullptr, &StartingHangUp); }
-__attribute__((section(".preinit_array"), used)) void (*const pRecordStartingHangUp)(int, char**,
-                                                                                     char**) = RecordStartingHangUp;
-}  // namespace
 
 // Whether this process's share of a run of order Size fits in the memory
 // that it may take, counting together the processes that share its host.
@@ -67,10 +56,17 @@ bool StartParallelProcess(int* pArgc, char*** pArgv) {
   // would take descriptor 0, and the root would read the order from it.
   HoldClosedDescriptor(STDIN_FILENO);
   if (!IsStartedByItsLauncher()) return false;
+  // Ended by a signal, a process exits with 128 + its number: MPICH's
+  // launcher reports a process killed by a signal as the bare number, which
+  // would read as the program's own status for SIGHUP, SIGINT and SIGQUIT.
+  CatchEndingSignals("A process starting MPI", true);
   MPI_Init(pArgc, pArgv);
-  sigaction(SIGHUP, &StartingHangUp, nullptr);
   MPI_Comm_rank(MPI_COMM_WORLD, &ProcRank);
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
+  // Again with the rank, and over what the MPI libraries took meanwhile.
+  char Rank[24];
+  snprintf(Rank, sizeof Rank, "Rank %d", ProcRank);
+  CatchEndingSignals(Rank, true);
   return true;
 }
 

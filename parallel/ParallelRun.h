@@ -5,12 +5,13 @@
 #include "ParallelState.h"
 
 // Makes standard output unbuffered, holds a closed standard input closed,
-// starts MPI with the program's arguments, leaves SIGHUP as the process
-// started with it (a hang-up ends the process, as SIGTERM does, unless it
-// was ignored) and sets ProcRank and ProcCount. False, before MPI starts,
-// where the process would run alone though its launcher meant it as one of
-// several (a launcher of the other MPI, srun without the MPI's plugin), the
-// first of them having said so.
+// starts MPI with the program's arguments, makes the ending signals end the
+// process with a line that names its rank and exit status 128 + the signal
+// (EndingSignals.h; a signal ignored as it started stays ignored) and sets
+// ProcRank and ProcCount. False, before MPI starts, where the process would
+// run alone though its launcher meant it as one of several (a launcher of
+// the other MPI, srun without the MPI's plugin), the first of them having
+// said so.
 bool StartParallelProcess(int* pArgc, char*** pArgv);
 
 // The root asks for the order and broadcasts it; every process sizes its

@@ -38,6 +38,7 @@
 #include <cstdio>
 
 #include "Distribution.h"
+#include "EndingSignals.h"
 #include "ErrorMessages.h"
 #include "Output.h"
 #include "ParallelRun.h"
@@ -116,6 +117,7 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  if (Status != 0) EndQuietlyOnSignal(Status);
   ReleaseParallelRun(pMatrix, pVector, pResult, pProcRows, pProcVector, pProcResult);
   MPI_Finalize();
   // The launchers hand the user's input to the root only; the other ranks get

@@ -3,6 +3,7 @@
 // the solution and the time.
 #include <cstdio>
 
+#include "EndingSignals.h"
 #include "ErrorMessages.h"
 #include "Output.h"
 #include "Platform.h"
@@ -37,6 +38,7 @@ int main() {
   int Size;
 
   StartOutput();
+  CatchEndingSignals(nullptr, false);
   printf("Serial Gauss algorithm for solving linear systems\n");
   SetupSerialRun(&pMatrix, &pVector, &pResult, &Size);
   if (Size < 0) return 1;

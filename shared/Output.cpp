@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -181,6 +182,9 @@ void OutputVector(const double* pVector, int Count) {
 }
 
 void StartOutput() {
+  // A write beyond the file-size limit then fails with EFBIG, a failed write
+  // like any other, instead of the signal killing the process unexplained.
+  signal(SIGXFSZ, SIG_IGN);
   HoldClosedDescriptor(STDOUT_FILENO);
   const bool Terminal = isatty(STDOUT_FILENO) == 1;
   FILE* pPrinted = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, WritePrinted, nullptr, nullptr});

@@ -46,7 +46,8 @@ void OutputLines(const char* pText, std::size_t Count);
 // routines above, so that a failed write of printf's is known with its cause
 // too, and buffered as the runtime would buffer it. A closed standard output
 // gets a descriptor that refuses writes as a closed one does, so that no file
-// or socket opened later takes descriptor 1 and receives the output. The
+// or socket opened later takes descriptor 1 and receives the output. SIGXFSZ
+// is ignored, so that a write beyond the file-size limit fails (EFBIG). The
 // first call in main, before anything is printed.
 void StartOutput();
 

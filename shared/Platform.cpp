@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <new>
+
+#include "EndingSignals.h"
 
 unsigned int GetTickCount() {
   timespec Now;
@@ -42,24 +43,10 @@ bool IsTerminalInput() { return isatty(STDIN_FILENO) == 1; }
 
 namespace {
 termios SavedTerminalMode;
-const int RestoredSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-
-// Puts the terminal back before the signal's default action ends the process.
-extern "C" void RestoreTerminalAndRaise(int Signal) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminalMode);
-  signal(Signal, SIG_DFL);
-  raise(Signal);
-}
 
 void WaitForTerminalKey() {
   if (tcgetattr(STDIN_FILENO, &SavedTerminalMode) != 0) return;
-  struct sigaction Restore = {};
-  struct sigaction Previous[sizeof RestoredSignals / sizeof RestoredSignals[0]];
-  Restore.sa_handler = RestoreTerminalAndRaise;
-  sigemptyset(&Restore.sa_mask);
-  for (unsigned i = 0; i < sizeof RestoredSignals / sizeof RestoredSignals[0]; i++)
-    sigaction(RestoredSignals[i], &Restore, &Previous[i]);
-
+  RestoreTerminalOnEnding(&SavedTerminalMode);
   termios KeyMode = SavedTerminalMode;
   KeyMode.c_lflag &= ~(ICANON | ECHO);
   KeyMode.c_cc[VMIN] = 1;
@@ -69,9 +56,7 @@ void WaitForTerminalKey() {
   while (read(STDIN_FILENO, &Key, 1) < 0 && errno == EINTR) {
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &SavedTerminalMode);
-
-  for (unsigned i = 0; i < sizeof RestoredSignals / sizeof RestoredSignals[0]; i++)
-    sigaction(RestoredSignals[i], &Previous[i], nullptr);
+  RestoreTerminalOnEnding(nullptr);
 }
 }  // namespace
 

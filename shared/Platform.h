@@ -17,7 +17,8 @@ void HoldClosedDescriptor(int Descriptor);
 bool IsTerminalInput();
 
 // Waits for one key press. On a terminal: reads one key without echo and
-// restores the terminal's mode afterwards, also when a signal ends the wait.
+// restores the terminal's mode afterwards, also when an ending signal
+// (EndingSignals.h) ends the wait.
 // Otherwise: consumes one character of standard input, or returns at its end.
 void WaitForKey();
 

@@ -13,9 +13,9 @@ const std::vector<BrokenOutput> BrokenOutputs = {
     {"Closed", "exec >&-;", "Bad file descriptor", false, false},
     // The reader ends at once; the output is far more than the pipe holds.
     {"ReaderGone", "trap '' PIPE; exec > >(exec true);", "Broken pipe", false, false},
-    // ulimit -f counts blocks of 1024 bytes. MPI's shared-memory files would
-    // be cut too.
-    {"FileSizeLimit", "ulimit -f 64; trap '' XFSZ; exec > \"$1/out\";", "File too large", false, true},
+    // ulimit -f counts blocks of 1024 bytes; the program ignores SIGXFSZ
+    // itself. MPI's shared-memory files would be cut too.
+    {"FileSizeLimit", "ulimit -f 64; exec > \"$1/out\";", "File too large", false, true},
     {"FullFileSystem",
      "mkdir \"$1/small\" && mount -t tmpfs -o size=64k gauss-full \"$1/small\" && exec > \"$1/small/out\";",
      "No space left on device", true, false},

@@ -17,8 +17,8 @@ struct BrokenOutput {
 void PrintTo(const BrokenOutput& Case, std::ostream* pStream);
 
 // /dev/full, a closed descriptor, a pipe whose reader has gone with SIGPIPE
-// ignored, a file size limit of 64 KiB with SIGXFSZ ignored, and a file
-// system of 64 KiB that fills up.
+// ignored, a file size limit of 64 KiB, and a file system of 64 KiB that
+// fills up.
 extern const std::vector<BrokenOutput> BrokenOutputs;
 
 // The command that runs Setup in a bash (under unshare -m where the case

@@ -14,12 +14,17 @@
 #include <cstring>
 #include <map>
 
+void RestoreEndingSignals() {
+  for (int Signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) signal(Signal, SIG_DFL);
+}
+
 StartedProgram StartProgram(const std::vector<std::string>& Arguments, const std::vector<std::string>& Environment) {
   int InPipe[2], OutPipe[2], ErrPipe[2];
   if (pipe(InPipe) != 0 || pipe(OutPipe) != 0 || pipe(ErrPipe) != 0) abort();
   pid_t Child = fork();
   if (Child == 0) {
     setpgid(0, 0);
+    RestoreEndingSignals();
     dup2(InPipe[0], STDIN_FILENO);
     dup2(OutPipe[1], STDOUT_FILENO);
     dup2(ErrPipe[1], STDERR_FILENO);
@@ -46,6 +51,18 @@ void SendInput(StartedProgram& Started, const std::string& Input) {
   }
   close(Started.InputPipe);
   Started.InputPipe = -1;
+}
+
+bool ReadOutputUntil(StartedProgram& Started, std::string* pOutput, const std::string& Text, double Seconds) {
+  return PollUntil(
+      [&] {
+        pollfd Readable = {Started.OutputPipe, POLLIN, 0};
+        char Buffer[4096];
+        ssize_t Count = poll(&Readable, 1, 0) > 0 ? read(Started.OutputPipe, Buffer, sizeof Buffer) : 0;
+        if (Count > 0) pOutput->append(Buffer, static_cast<size_t>(Count));
+        return pOutput->find(Text) != std::string::npos;
+      },
+      Seconds);
 }
 
 ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds) {

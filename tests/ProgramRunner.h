@@ -25,14 +25,25 @@ struct StartedProgram {
   int ErrorPipe = -1;
 };
 
+// In a child about to start a program: the signals that end a run from
+// outside get their default actions back, as a shell's command line has
+// them, also where the tests run as a background job, which ignores SIGINT
+// and SIGQUIT, or under nohup, which ignores SIGHUP.
+void RestoreEndingSignals();
+
 // Starts Arguments[0] with the given arguments in a process group of its
-// own, a pipe as standard input, and extra "NAME=value" entries in its
-// environment.
+// own, a pipe as standard input, the ending signals at their default actions
+// and extra "NAME=value" entries in its environment.
 StartedProgram StartProgram(const std::vector<std::string>& Arguments,
                             const std::vector<std::string>& Environment = {});
 
 // Writes Input to the program's standard input and closes it.
 void SendInput(StartedProgram& Started, const std::string& Input);
+
+// Reads the program's standard output into *pOutput until Text has appeared
+// there or Seconds have passed; returns whether it has. FinishProgram then
+// collects what follows.
+bool ReadOutputUntil(StartedProgram& Started, std::string* pOutput, const std::string& Text, double Seconds);
 
 // Collects the output of a started program until it has ended; its input
 // is closed first, if it is still open. A run that outlives TimeoutSeconds

@@ -325,8 +325,8 @@ TEST(SingleGaussTerminal, LongSolveShowsItsProgressOnStandardErrorAndErasesIt) {
   EXPECT_NE(Text.find("\n Time: "), std::string::npos) << "no time line; the end of standard output: " << EndOf(Text);
 }
 
-// Ctrl-C where the program waits for the user: it ends by the signal and
-// leaves the terminal in its cooked mode with echo.
+// Ctrl-C where the program waits for the user: it ends by the signal, says
+// so, and leaves the terminal in its cooked mode with echo.
 
 class SingleGaussInterrupt : public testing::TestWithParam<InterruptCase> {};
 
@@ -342,11 +342,78 @@ TEST_P(SingleGaussInterrupt, CtrlCEndsTheRunAndLeavesTheModeCooked) {
   EXPECT_EQ(Run.Wait(kWaitLimit), 128 + SIGINT);
   EXPECT_TRUE(IsCookedWithEcho(Run.Slave));
   Run.Close();
+  EXPECT_NE(Run.Output.find("Ended by signal SIGINT (Interrupt).\r\n"), std::string::npos) << Run.Output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleGaussInterrupt,
                          testing::Values(InterruptCase{"AtThePrompt", "", "Enter size: "},
                                          InterruptCase{"DuringTheKeyWait", "1\n", " Time: "}),
                          [](const testing::TestParamInfo<InterruptCase>& Info) { return Info.param.pName; });
+
+// A signal from kill where the program waits for the order, makes and solves
+// the system (its output thrown away) or waits for the key: one line on
+// standard error names it, and the program ends by the signal itself, so
+// that its status reads 128 + the signal's number. A hang-up ignored as the
+// program started (nohup) stays ignored: the run goes on.
+struct SignalCase {
+  const char* pName;
+  int Signal;
+  std::string Line;  // on standard error; "" for none
+  enum { kAtThePrompt, kInTheSolve, kInTheKeyWait } Phase;
+  bool IgnoredAtStart = false;
+};
+
+void PrintTo(const SignalCase& Case, std::ostream* pStream) { *pStream << Case.pName; }
+
+class SingleGaussSignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(SingleGaussSignal, EndsByTheSignalAndSaysSo) {
+  const SignalCase& Case = GetParam();
+  // 72 MB of matrix, some seconds of solve.
+  constexpr int kOrder = 3000;
+  std::vector<std::string> Command = {Program};
+  if (Case.Phase == SignalCase::kInTheSolve) Command = {"bash", "-c", "exec \"$0\" > /dev/null", Program};
+  if (Case.IgnoredAtStart) Command = {"bash", "-c", "trap '' HUP; exec \"$0\"", Program};
+  StartedProgram Started = StartProgram(Command);
+  std::string Output;
+  bool Placed =
+      PollUntil([&] { return IsBlockedReading(Started.Child, STDIN_FILENO) || HasEnded(Started.Child); }, kWaitLimit) &&
+      IsBlockedReading(Started.Child, STDIN_FILENO);
+  if (Placed && Case.Phase == SignalCase::kInTheSolve) {
+    SendInput(Started, std::to_string(kOrder) + "\n");
+    Placed = PollUntil([&] { return AnonymousBytesOf(Started.Child) > 8L * kOrder * kOrder; }, kWaitLimit);
+  } else if (Placed && Case.Phase == SignalCase::kInTheKeyWait) {
+    // The input stays open, so the program waits.
+    Placed = write(Started.InputPipe, "5\n", 2) == 2 && ReadOutputUntil(Started, &Output, " Time: ", kWaitLimit) &&
+             PollUntil([&] { return IsBlockedReading(Started.Child, STDIN_FILENO) || HasEnded(Started.Child); },
+                       kWaitLimit) &&
+             IsBlockedReading(Started.Child, STDIN_FILENO);
+  }
+  bool Sent = Placed && kill(Started.Child, Case.Signal) == 0;
+  // An ignored hang-up leaves the program at the prompt: the order goes on.
+  if (Case.IgnoredAtStart) SendInput(Started, "5\n");
+  ProgramRun Run = FinishProgram(Started, kWaitLimit);
+  kill(-Started.Child, SIGKILL);
+
+  ASSERT_TRUE(Placed) << "it did not reach its place; it printed: " << Output + Run.Output << Run.Errors;
+  ASSERT_TRUE(Sent);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.Errors, Case.Line);
+  if (Case.IgnoredAtStart) {
+    EXPECT_EQ(Run.ExitStatus, 0);
+    EXPECT_NE(Run.Output.find(" Time: "), std::string::npos) << Run.Output;
+  } else {
+    EXPECT_EQ(Run.Signal, Case.Signal) << "status " << Run.ExitStatus;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingleGaussSignal,
+    testing::Values(
+        SignalCase{"InterruptAtThePrompt", SIGINT, "Ended by signal SIGINT (Interrupt).\n", SignalCase::kAtThePrompt},
+        SignalCase{"TerminateInTheSolve", SIGTERM, "Ended by signal SIGTERM (Terminated).\n", SignalCase::kInTheSolve},
+        SignalCase{"HangUpInTheKeyWait", SIGHUP, "Ended by signal SIGHUP (Hangup).\n", SignalCase::kInTheKeyWait},
+        SignalCase{"HangUpIgnoredAtTheStart", SIGHUP, "", SignalCase::kAtThePrompt, true}),
+    [](const testing::TestParamInfo<SignalCase>& Info) { return Info.param.pName; });
 
 }  // namespace

@@ -116,6 +116,123 @@ INSTANTIATE_TEST_SUITE_P(Launcher, KilledProcessTest, testing::Values(0, 1, 2),
                          [](const testing::TestParamInfo<int>& Info) { return "Rank" + std::to_string(Info.param); });
 
 // ---------------------------------------------------------------------------
+// A signal that ends the run, sent to one rank or to the launcher, where the
+// root waits for the order, in the middle of the solve or where the root
+// waits for the key: each rank that gets it says so in one line on standard
+// error and ends with 128 + its number. A signalled rank's own ending is
+// read through a program around it. The launcher's status is its own doing:
+// MPICH's passes a signal to itself on to every rank and returns 128 + it,
+// or 9 where it has killed the ranks left once one ended, or now and then 0
+// (a race of its own); Open MPI's returns the first failed rank's status,
+// and 1 for any signal to itself, after which it ends every rank with SIGTERM.
+
+struct SignalCase {
+  const char* pName;
+  int Signal;
+  const char* pLine;  // what a rank says, after "Rank N "
+  enum { kAtThePrompt, kInTheSolve, kInTheKeyWait } Phase;
+  int Target;  // the rank, or -1 for the launcher
+};
+
+void PrintTo(const SignalCase& Case, std::ostream* pStream) { *pStream << Case.pName; }
+
+// Runs the program named by its arguments but the last, a directory, and
+// writes there how the program ended: "exit N" or "signal N"; ends as it did.
+// Perl's system() ignores SIGINT and SIGQUIT while it waits.
+constexpr const char* kRecordEnding =
+    "my $Directory = pop @ARGV; system {$ARGV[0]} @ARGV; my $Signal = $? & 127; "
+    "open(my $File, '>', \"$Directory/status\") or die; "
+    "print $File ($Signal ? \"signal $Signal\" : 'exit ' . ($? >> 8)), \"\\n\"; close $File; "
+    "exit($Signal ? 128 + $Signal : $? >> 8);";
+
+class SignalTest : public testing::TestWithParam<SignalCase> {};
+
+const bool IsOpenMpi = std::string(MpiName) == "openmpi";
+
+TEST_P(SignalTest, EachSignalledRankSaysSoAndEndsWith128PlusTheSignal) {
+  const SignalCase& Case = GetParam();
+  ScratchDirectory Scratch;
+  ASSERT_FALSE(Scratch.Path.empty());
+  std::vector<std::string> Command = LaunchCommand(3, {STRIPEGAUSS});
+  if (Case.Target >= 0) {
+    Command = LauncherCommand();
+    for (int Rank = 0; Rank < 3; Rank++) {
+      if (Rank > 0) Command.push_back(":");
+      Command.insert(Command.end(), {"-n", "1"});
+      if (Rank == Case.Target) Command.insert(Command.end(), {"perl", "-e", kRecordEnding});
+      Command.push_back(STRIPEGAUSS);
+      if (Rank == Case.Target) Command.push_back(Scratch.Path);
+    }
+  }
+  StartedProgram Started = StartProgram(Command);
+  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 3, kWaitLimit);
+  bool Prompted = !Ranks.empty() && RootWaitsForTheOrder(Ranks);
+  std::vector<pid_t> Tree = DescendantsOf(Started.Child);
+  std::string Output, Reached = "the prompt";
+  bool Placed = Prompted;
+  if (Prompted && Case.Phase == SignalCase::kInTheSolve) {
+    std::vector<long> Before;
+    for (pid_t Rank : Ranks) Before.push_back(AnonymousBytesOf(Rank));
+    SendInput(Started, std::to_string(kLongSolveOrder) + "\n");
+    Reached = WaitForStripes(Ranks, Before, kStripeBytes * 3 / 4);
+    Placed = Reached.empty();
+  } else if (Prompted && Case.Phase == SignalCase::kInTheKeyWait) {
+    // The input stays open, so the root waits.
+    Placed = write(Started.InputPipe, "5\n", 2) == 2 &&
+             ReadOutputUntil(Started, &Output, "Time of execution:", kWaitLimit) &&
+             PollUntil([&] { return IsBlockedReading(Ranks[0], STDIN_FILENO) || HasEnded(Ranks[0]); }, kWaitLimit) &&
+             IsBlockedReading(Ranks[0], STDIN_FILENO);
+  }
+  bool Sent = Placed && kill(Case.Target >= 0 ? Ranks[Case.Target] : Started.Child, Case.Signal) == 0;
+  ProgramRun Run = FinishProgram(Started, kWaitLimit);
+  std::vector<pid_t> Left = LeftBehind(Tree);
+  kill(-Started.Child, SIGKILL);
+  std::ifstream File(Scratch.Path + "/status");
+  std::string RankStatus((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+
+  ASSERT_TRUE(Prompted) << "the root did not wait for the order; standard error: " << Run.Errors;
+  ASSERT_TRUE(Placed) << "the run did not reach its place; " << Reached << "; it printed: " << Output + Run.Output;
+  ASSERT_TRUE(Sent);
+  EXPECT_FALSE(Run.TimedOut) << "the launcher did not return within " << kWaitLimit << " seconds of the signal";
+  EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+  if (Case.Target >= 0) {
+    EXPECT_EQ(RankStatus, "exit " + std::to_string(128 + Case.Signal) + "\n") << Run.Errors;
+    EXPECT_NE(Run.Errors.find("Rank " + std::to_string(Case.Target) + " " + Case.pLine + "\n"), std::string::npos)
+        << Run.Errors;
+  } else if (!IsOpenMpi && Case.Phase != SignalCase::kInTheKeyWait) {
+    // MPICH's launcher passes the signal on to every rank, and may end
+    // those that have not yet spoken once one has ended. In the key wait it
+    // may end the root's input first, which ends the wait as a key does.
+    EXPECT_NE(Run.Errors.find(Case.pLine), std::string::npos) << Run.Errors;
+  } else if (Case.Phase == SignalCase::kInTheSolve) {
+    // Open MPI's ends every rank with SIGTERM, whatever it got, after it
+    // has ended the root's input: at the prompt and in the key wait that
+    // ends the run first, as the end of the input does.
+    EXPECT_NE(Run.Errors.find("ended by signal SIGTERM (Terminated).\n"), std::string::npos) << Run.Errors;
+  }
+  if (IsOpenMpi)
+    EXPECT_EQ(Run.ExitStatus, Case.Target >= 0 ? 128 + Case.Signal : 1);
+  else
+    EXPECT_TRUE(Run.ExitStatus < 1 || Run.ExitStatus > 3) << "status " << Run.ExitStatus;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launcher, SignalTest,
+    testing::Values(SignalCase{"InterruptToTheRootAtThePrompt", SIGINT, "ended by signal SIGINT (Interrupt).",
+                               SignalCase::kAtThePrompt, 0},
+                    SignalCase{"TerminateToRank1InTheSolve", SIGTERM, "ended by signal SIGTERM (Terminated).",
+                               SignalCase::kInTheSolve, 1},
+                    SignalCase{"HangUpToTheRootInTheKeyWait", SIGHUP, "ended by signal SIGHUP (Hangup).",
+                               SignalCase::kInTheKeyWait, 0},
+                    SignalCase{"InterruptToTheLauncherAtThePrompt", SIGINT, "ended by signal SIGINT (Interrupt).",
+                               SignalCase::kAtThePrompt, -1},
+                    SignalCase{"TerminateToTheLauncherInTheSolve", SIGTERM, "ended by signal SIGTERM (Terminated).",
+                               SignalCase::kInTheSolve, -1},
+                    SignalCase{"TerminateToTheLauncherInTheKeyWait", SIGTERM, "ended by signal SIGTERM (Terminated).",
+                               SignalCase::kInTheKeyWait, -1}),
+    [](const testing::TestParamInfo<SignalCase>& Info) { return Info.param.pName; });
+
+// ---------------------------------------------------------------------------
 // The reader of the output gone after three lines, while the root prints the
 // trace (1.3 MB of its initial system alone, far beyond what the pipes
 // hold): the run ends, as do all its processes.
@@ -186,6 +303,49 @@ std::vector<BrokenOutput> HarmlessToMpi() {
 INSTANTIATE_TEST_SUITE_P(Launcher, BrokenOutputTest, testing::ValuesIn(HarmlessToMpi()),
                          [](const testing::TestParamInfo<BrokenOutput>& Info) { return Info.param.pName; });
 
+// A hang-up ignored as the processes started (nohup) stays ignored past
+// MPI_Init, which under MPICH takes SIGHUP for a debugging aid of UCX's: a
+// hang-up to every rank at the prompt leaves the run to solve.
+TEST(IgnoredHangUpTest, RunGoesOn) {
+  StartedProgram Started = StartProgram(LaunchCommand(3, {"bash", "-c", "trap '' HUP; exec \"$0\"", STRIPEGAUSS}));
+  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 3, kWaitLimit);
+  bool Prompted = !Ranks.empty() && RootWaitsForTheOrder(Ranks);
+  bool Sent = Prompted;
+  for (pid_t Rank : Ranks) Sent = Sent && kill(Rank, SIGHUP) == 0;
+  SendInput(Started, "5\n");
+  ProgramRun Run = FinishProgram(Started, kWaitLimit);
+  kill(-Started.Child, SIGKILL);
+
+  ASSERT_TRUE(Prompted) << "the root did not wait for the order; standard error: " << Run.Errors;
+  ASSERT_TRUE(Sent);
+  ASSERT_FALSE(Run.TimedOut);
+  EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
+  EXPECT_EQ(WithoutLauncherWarnings(Run.Errors), "");
+  EXPECT_NE(Run.Output.find("\n Time of execution: "), std::string::npos) << Run.Output;
+}
+
+// The whole run under a file-size limit, as ulimit -f sets it in a shell:
+// the limit also cuts the shared-memory files that MPICH makes as it starts.
+// With SIGXFSZ ignored, their writes fail and MPI_Init ends every process
+// with status 15, MPICH's class of that error (its message, which says so,
+// does not always get through the launcher); no process is left waiting.
+// Open MPI's launcher fails in its own start there and may wait for good,
+// as README.md says: it is not started.
+TEST(FileSizeLimitTest, EveryProcessStopsInMpiInit) {
+  if (std::string(MpiName) == "openmpi") GTEST_SKIP() << "Open MPI's launcher may hang under a file-size limit";
+  StartedProgram Started =
+      StartProgram({"bash", "-c", "ulimit -f 64; \"$@\"", "bash", LauncherPath, "-n", "3", STRIPEGAUSS});
+  SendInput(Started, "200\n");
+  ProgramRun Run = FinishProgram(Started, kWaitLimit);
+  std::vector<pid_t> Left = LeftBehind(DescendantsOf(Started.Child));
+  kill(-Started.Child, SIGKILL);
+
+  ASSERT_FALSE(Run.TimedOut) << "standard error: " << Run.Errors;
+  EXPECT_EQ(Run.ExitStatus, 15) << "signal " << Run.Signal << ": " << Run.Errors;
+  EXPECT_EQ(Run.Output.find("Enter the size"), std::string::npos) << Run.Output;
+  EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+}
+
 // ---------------------------------------------------------------------------
 // Ctrl-C on the launcher's terminal, or the terminal closed, where the root
 // waits for the order or, after the run, for the key: every process ends.
@@ -230,11 +390,17 @@ TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   Run.Close();
 
   ASSERT_TRUE(Started.Waiting) << "the root did not wait for the terminal; it printed: " << Run.Output;
-  // Its status is the launcher's: MPICH's ends with 0 when the run itself
-  // was over and only the key was awaited.
+  // Its status is the launcher's: MPICH's returns 130 or, for the processes
+  // that end after it has passed the signal on, 0; Open MPI's returns 1.
   EXPECT_NE(Status, -1) << "the launcher did not end within " << kWaitLimit << " seconds of Ctrl-C";
+  if (std::string(MpiName) == "openmpi") EXPECT_EQ(Status, 1);
   EXPECT_TRUE(Cooked);
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+  // Every process is in the terminal's foreground group: MPICH's launcher
+  // passes on what they say, until it kills those left once one has ended;
+  // Open MPI's has stopped passing anything on.
+  if (std::string(MpiName) == "mpich")
+    EXPECT_NE(Run.Output.find(" ended by signal SIGINT (Interrupt).\r\n"), std::string::npos) << Run.Output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, InterruptTest, WaitingPlaces, WaitingPlaceName);

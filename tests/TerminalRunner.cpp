@@ -98,6 +98,7 @@ TerminalRun StartOnTerminal(const std::vector<std::string>& Arguments) {
   if (Run.Child == 0) {
     close(Run.Master);
     setsid();
+    RestoreEndingSignals();
     ioctl(Run.Slave, TIOCSCTTY, 0);
     dup2(Run.Slave, 0);
     dup2(Run.Slave, 1);

@@ -39,7 +39,8 @@ struct TerminalRun {
 };
 
 // Starts Arguments[0] as the leader of a new session whose controlling
-// terminal is a new pseudo-terminal in its usual cooked mode with echo.
+// terminal is a new pseudo-terminal in its usual cooked mode with echo, the
+// ending signals at their default actions (RestoreEndingSignals).
 TerminalRun StartOnTerminal(const std::vector<std::string>& Arguments);
 
 // True when the terminal is in cooked mode with echo.

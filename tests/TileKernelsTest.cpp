@@ -66,12 +66,19 @@ ProgramRun RunSingleGauss(const KernelCase& Case, const SystemCase& System) {
                     {"GAUSS_CLOCK=" + std::to_string(System.Seed)});
 }
 
-// Open MPI's shared memory copies between processes with a system call that
-// qemu-user lacks (process_vm_readv), and falls back on another way only
-// when told to.
+// Both MPIs copy large messages between processes with a system call that
+// qemu-user lacks (process_vm_readv). Open MPI falls back on another way
+// only when told to; UCX, below MPICH, falls back on its TCP transport, over
+// which MPICH 4.0 does not always finish MPI_Finalize (see README.md): under
+// load one process waited at the launcher while the other spun for good,
+// 1 run in 5. Kept to shared memory, it carries the large messages in
+// copies of its own.
 ProgramRun RunStripeGauss(const KernelCase& Case, const SystemCase& System) {
   std::vector<std::pair<std::string, std::string>> Environment = {{"GAUSS_CLOCK", std::to_string(System.Seed)}};
-  if (Case.pQemuCpu != nullptr) Environment.push_back({"OMPI_MCA_btl_vader_single_copy_mechanism", "none"});
+  if (Case.pQemuCpu != nullptr) {
+    Environment.push_back({"OMPI_MCA_btl_vader_single_copy_mechanism", "none"});
+    Environment.push_back({"UCX_TLS", "self,sm"});
+  }
   return RunProgram(LaunchCommand(2, CommandOf(Case, {STRIPEGAUSS}), Environment), std::to_string(System.Order) + "\n",
                     kRunTimeLimit);
 }
