@@ -393,14 +393,17 @@ TEST_P(InterruptTest, CtrlCEndsEveryProcessAndLeavesTheModeCooked) {
   // Its status is the launcher's: MPICH's returns 130 or, for the processes
   // that end after it has passed the signal on, 0; Open MPI's returns 1.
   EXPECT_NE(Status, -1) << "the launcher did not end within " << kWaitLimit << " seconds of Ctrl-C";
-  if (std::string(MpiName) == "openmpi") EXPECT_EQ(Status, 1);
+  if (std::string(MpiName) == "openmpi") {
+    EXPECT_EQ(Status, 1);
+  }
   EXPECT_TRUE(Cooked);
   EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
   // Every process is in the terminal's foreground group: MPICH's launcher
   // passes on what they say, until it kills those left once one has ended;
   // Open MPI's has stopped passing anything on.
-  if (std::string(MpiName) == "mpich")
+  if (std::string(MpiName) == "mpich") {
     EXPECT_NE(Run.Output.find(" ended by signal SIGINT (Interrupt).\r\n"), std::string::npos) << Run.Output;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, InterruptTest, WaitingPlaces, WaitingPlaceName);
