@@ -123,8 +123,8 @@ for order in $orders; do
     # The share of the run's cores that the host took for others (steal):
     # above 1%, the row is marked as measured under contention.
     steal=$(echo "$steal_before $(steal_jiffies "$(cores "$count")")" |
-      awk '{ t = $4 - $2; printf "%.1f", t > 0 ? 100 * ($3 - $1) / t : 0 }')
-    contention=$(awk -v s="$steal" 'BEGIN { print (s > 1) ? ", contended" : "" }')
+      awk '{ t = $4 - $2; printf "%.1f", (t > 0) ? 100 * ($3 - $1) / t : 0 }')
+    contention=$(awk -v s="$steal" 'BEGIN { if (s + 0 > 1) print ", contended" }')
     span=$(cut -d' ' -f1 "$scratch/plain" | median)
     slow=$(cut -d' ' -f1 "$scratch/slow" | median)
     warm=$(median <"$scratch/warm")
