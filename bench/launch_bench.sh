@@ -117,9 +117,13 @@ for order in $orders; do
         sed -n 's/^test system.*best of [0-9]*, \([0-9.]*\) s (scatter and gather \([0-9.]*\) s).*/\1 \2/p' |
         awk '{ print $1 - $2 }' >>"$scratch/warm"
     done
-    dgesv=$(env LD_LIBRARY_PATH="$pthread_openblas" OPENBLAS_NUM_THREADS="$count" taskset -c "$(cores "$count")" \
+    env LD_LIBRARY_PATH="$pthread_openblas" OPENBLAS_NUM_THREADS="$count" taskset -c "$(cores "$count")" \
       build-bench/bench/solve_bench --threads "$count" --orders "$order" --systems test --trials "$rounds" \
-      --update-order 0 | awk -F'\t' '$1 == "row" && $2 == "dgesv" { print $10 }')
+      --update-order 0 >"$scratch/dgesv"
+    dgesv=$(awk -F'\t' '$1 == "row" && $2 == "dgesv" { print $10 }' "$scratch/dgesv")
+    # The kernel the pthreads build picked, which may differ from the other builds'.
+    awk -F'\t' '$1 == "fact" && $2 == "openblas_core" { print "  (dgesv on " c " threads: OpenBLAS kernel " $3 ")" }' \
+      c="$count" "$scratch/dgesv" >&2
     # The share of the run's cores that the host took for others (steal):
     # above 1%, the row is marked as measured under contention.
     steal=$(echo "$steal_before $(steal_jiffies "$(cores "$count")")" |
