@@ -16,8 +16,8 @@
 // one tile at a time; the tests between tiles also move the collectives on.
 // The clock tells the tests (TestPart) from the block once the update is
 // done (IdlePart).
-static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_Request* pRequests,
-                                  SolvePart TestPart, SolvePart IdlePart) {
+static void WaitAdvancingBlockEnd(EliminationRows* pElimination, int Count, MPI_Request* pRequests, SolvePart TestPart,
+                                  SolvePart IdlePart) {
   int Done;
   MPI_Testall(Count, pRequests, &Done, MPI_STATUSES_IGNORE);
   while (!Done) {
@@ -63,7 +63,9 @@ static const double* BroadcastPivotRow(EliminationRows* pElimination, int Iter, 
   }
   MPI_Request pRequests[2];
   MPI_Ibcast(&pRowOfIter[Iter], 1, MPI_INT, Root, MPI_COMM_WORLD, &pRequests[0]);
-  MPI_Ibcast(pPivotRow, pElimination->Size + 1, MPI_DOUBLE, Root, MPI_COMM_WORLD, &pRequests[1]);
+  // Only the part that CopyOutPivotRow fills: about half the row on average.
+  const int Start = PivotRowStart(pElimination, Iter);
+  MPI_Ibcast(pPivotRow + Start, pElimination->Size + 1 - Start, MPI_DOUBLE, Root, MPI_COMM_WORLD, &pRequests[1]);
   WaitAdvancingBlockEnd(pElimination, 2, pRequests, kRowWait, kRowIdle);
   return pPivotRow;
 }

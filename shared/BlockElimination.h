@@ -47,7 +47,7 @@
 //          the pivot in pIterOfRow and pRowOfIter;
 //          a stripe: CopyOutPivotRow(&Elimination, Iter, PivotPos, pPivotRow)
 //   * from the owner, a broadcast of pRowOfIter[Iter] (every other stripe's
-//     entry) and of pPivotRow (MPI_Ibcast)
+//     entry) and of pPivotRow from PivotRowStart on (MPI_Ibcast)
 //   TakeInPivotRow(&Elimination, Iter, pPivotRow, PivotRhs), or where the
 //   rows are the whole system TakeInOwnPivotRow(&Elimination, Iter, PivotPos);
 //
@@ -146,6 +146,11 @@ double* PivotRowSlot(const EliminationRows* pElimination, int Iter);
 // group's iterations, and just before them the first column right of this
 // group that lacks that group's update (Size when none does).
 void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos, double* pPivotRow);
+
+// The first entry of pPivotRow that CopyOutPivotRow fills at iteration Iter:
+// what every stripe takes in is the buffer from there on, up to its
+// right-hand side.
+int PivotRowStart(const EliminationRows* pElimination, int Iter);
 
 // Takes in the pivot row of iteration Iter, pPivotRow (Size entries) with
 // right-hand side PivotRhs, from this set of rows or (a stripe, in its

@@ -146,6 +146,14 @@ inline void RemoveRow(int* pRows, int* pCount, int Row) {
   --*pCount;
 }
 
+// Columns of a group's pivot rows that their completion covers at a time:
+// the panel's packed rows (at most 256 x 264 doubles, 0.5 MiB), which each
+// later tile of the group's rows reads again, stay in the level-2 cache.
+// Across the whole width they came from main memory for every tile, which
+// cost most where many stripes complete their copies at once.
+constexpr int kCompletionColumns = kSweepColumns;
+static_assert(kCompletionColumns % kPackedColumns == 0, "a completion panel packs whole strips");
+
 // Columns of a panel of a spread update: a tile of rows takes its tiles of
 // kSweepColumns along the panel one after the other, so that its
 // multipliers, as many for each row as the group has iterations, come from

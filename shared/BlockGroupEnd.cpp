@@ -29,22 +29,24 @@ void PackPivotRow(EliminationRows* pElimination, int GroupStart, int Slot, const
 // complete up to GroupEnd, the group's iterations before their own on the
 // columns from GroupEnd on, and packs them there. The row of the group's
 // iteration GroupStart + Slot starts at ppRows[Slot], its multiplier of
-// iteration GroupStart + t at ppMultipliers[Slot][t]. A tile of rows takes
-// the iterations of the rows before the tile together, then each row the
-// iterations of the tile's rows before it.
+// iteration GroupStart + t at ppMultipliers[Slot][t]. Panel by panel of
+// columns, a tile of rows takes the iterations of the rows before the tile
+// together, then each row the iterations of the tile's rows before it.
 static void CompleteGroupPivotRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd,
                                    double* const* ppRows, const double* const* ppMultipliers) {
   const int Size = pElimination->Size;
-  for (int TileSlot = 0; TileSlot < IterEnd - GroupStart; TileSlot += pElimination->TileRows) {
-    const int Found = std::min(pElimination->TileRows, IterEnd - GroupStart - TileSlot);
-    if (TileSlot > 0)
-      UpdateTile(pElimination, {GroupStart, 0, TileSlot}, ppRows + TileSlot, ppMultipliers + TileSlot, Found, GroupEnd,
-                 Size - GroupEnd);
-    for (int Slot = TileSlot; Slot < TileSlot + Found; Slot++) {
-      if (Slot > TileSlot)
-        UpdateTile(pElimination, {GroupStart, TileSlot, Slot}, ppRows + Slot, ppMultipliers + Slot, 1, GroupEnd,
-                   Size - GroupEnd);
-      PackPivotRow(pElimination, GroupStart, Slot, ppRows[Slot], GroupEnd, Size);
+  for (int Column = GroupEnd; Column < Size; Column += kCompletionColumns) {
+    const int Width = std::min(kCompletionColumns, Size - Column);
+    for (int TileSlot = 0; TileSlot < IterEnd - GroupStart; TileSlot += pElimination->TileRows) {
+      const int Found = std::min(pElimination->TileRows, IterEnd - GroupStart - TileSlot);
+      if (TileSlot > 0)
+        UpdateTile(pElimination, {GroupStart, 0, TileSlot}, ppRows + TileSlot, ppMultipliers + TileSlot, Found, Column,
+                   Width);
+      for (int Slot = TileSlot; Slot < TileSlot + Found; Slot++) {
+        if (Slot > TileSlot)
+          UpdateTile(pElimination, {GroupStart, TileSlot, Slot}, ppRows + Slot, ppMultipliers + Slot, 1, Column, Width);
+        PackPivotRow(pElimination, GroupStart, Slot, ppRows[Slot], Column, Column + Width);
+      }
     }
   }
 }

@@ -47,3 +47,8 @@ void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos
   std::copy(RowOf(pElimination, PivotPos) + Iter, RowOf(pElimination, PivotPos) + Size, pPivotRow + Iter);
   pPivotRow[Size] = pElimination->pRhs[PivotPos];
 }
+
+int PivotRowStart(const EliminationRows* pElimination, int Iter) {
+  const int GroupStart = BoundsOf(pElimination, Iter).GroupStart;
+  return CarriesSweepEdge(pElimination, GroupStart) ? GroupStart - GroupLength(pElimination) - 1 : GroupStart;
+}
