@@ -11,7 +11,10 @@
 #   - parallel_solve_bench's warm trials on the same processes (the best of
 #     3 on the test system, less its scatter and gather);
 # beside singlegauss launched anew (its printed time is its solve) and
-# OpenBLAS's dgesv on P threads (the pthreads build, its own kernel). Builds
+# OpenBLAS's dgesv on P threads (the pthreads build, with the kernel it picks
+# and with the AVX-512 kernel forced where the cores have it: the pthreads
+# build has picked the AVX2 one on AVX-512 cores; the faster of the two is the
+# reference). Builds
 # in build-bench/ as bench/solve_bench.sh does; writes the "## Launches"
 # section of bench/results.md.
 #
@@ -24,6 +27,8 @@
 #   LAUNCH_SLOW_SECONDS  the slow root's generation time; 0: no slow launches (10)
 #   LAUNCH_OUTPUT        directory of the launches' output files  (/dev/shm)
 #   LAUNCH_NO_WRITE      1: print only, leave bench/results.md alone
+#   LAUNCH_FORCED_KERNEL OpenBLAS kernel that dgesv also runs with; empty: none
+#                        (Cooperlake on cores with AVX-512)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +37,7 @@ procs=${LAUNCH_PROCS:-4 8 15}
 rounds=${LAUNCH_ROUNDS:-3}
 slow_seconds=${LAUNCH_SLOW_SECONDS:-10}
 output_dir=${LAUNCH_OUTPUT:-/dev/shm}
+forced_kernel=${LAUNCH_FORCED_KERNEL-$(grep -qw avx512f /proc/cpuinfo && echo Cooperlake)}
 
 source bench/common.sh
 source scripts/transport.sh
@@ -84,12 +90,12 @@ launch_stripes() {
   echo
   echo "Machine: $(describe_machine); $core_count cores for the run (\`$(cores "$core_count")\`); load average"
   echo "$(load_average) before the run. MPICH with scripts/transport.sh's settings; output to a file in $output_dir."
-  echo "OpenBLAS $(dpkg-query -W -f='${Version}' libopenblas0-pthread 2>/dev/null), pthreads build, its own kernel."
+  echo "OpenBLAS $(dpkg-query -W -f='${Version}' libopenblas0-pthread 2>/dev/null), pthreads build, with the kernel it picks and with ${forced_kernel:-no other} forced."
 } >"$scratch/head"
 cat "$scratch/head"
 
-printf '%s\n' "| N | P | launch span (s) | slow root (s) | warm trial (s) | launch / warm | printed (s) | printed / span | singlegauss (s) | speed-up | dgesv P threads (s) | span / dgesv | load, steal |" \
-  "|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|" >"$scratch/table"
+printf '%s\n' "| N | P | launch span (s) | slow root (s) | warm trial (s) | launch / warm | printed (s) | printed / span | singlegauss (s) | speed-up | dgesv P threads (s) | dgesv, kernel forced (s) | span / faster dgesv | load, steal |" \
+  "|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|" >"$scratch/table"
 for order in $orders; do
   : >"$scratch/serial"
   for _ in $(seq "$rounds"); do
@@ -117,13 +123,20 @@ for order in $orders; do
         sed -n 's/^test system.*best of [0-9]*, \([0-9.]*\) s (scatter and gather \([0-9.]*\) s).*/\1 \2/p' |
         awk '{ print $1 - $2 }' >>"$scratch/warm"
     done
-    env LD_LIBRARY_PATH="$pthread_openblas" OPENBLAS_NUM_THREADS="$count" taskset -c "$(cores "$count")" \
-      build-bench/bench/solve_bench --threads "$count" --orders "$order" --systems test --trials "$rounds" \
-      --update-order 0 >"$scratch/dgesv"
-    dgesv=$(awk -F'\t' '$1 == "row" && $2 == "dgesv" { print $10 }' "$scratch/dgesv")
-    # The kernel the pthreads build picked, which may differ from the other builds'.
-    awk -F'\t' '$1 == "fact" && $2 == "openblas_core" { print "  (dgesv on " c " threads: OpenBLAS kernel " $3 ")" }' \
-      c="$count" "$scratch/dgesv" >&2
+    # dgesv on COUNT threads with kernel KERNEL (empty: its own pick): its median time.
+    run_dgesv() {
+      env LD_LIBRARY_PATH="$pthread_openblas" OPENBLAS_NUM_THREADS="$count" ${1:+OPENBLAS_CORETYPE=$1} \
+        taskset -c "$(cores "$count")" build-bench/bench/solve_bench --threads "$count" --orders "$order" \
+        --systems test --trials "$rounds" --update-order 0 >"$scratch/dgesv"
+      # The kernel the pthreads build ran, which may differ from the other builds'.
+      awk -F'\t' '$1 == "fact" && $2 == "openblas_core" { print "  (dgesv on " c " threads: OpenBLAS kernel " $3 ")" }' \
+        c="$count" "$scratch/dgesv" >&2
+      awk -F'\t' '$1 == "row" && $2 == "dgesv" { print $10 }' "$scratch/dgesv"
+    }
+    dgesv=$(run_dgesv "")
+    forced=-
+    [ -z "$forced_kernel" ] || forced=$(run_dgesv "$forced_kernel")
+    best_dgesv=$(printf '%s\n' "${dgesv:--}" "$forced" | grep -v '^-$' | sort -g | head -1)
     # The share of the run's cores that the host took for others (steal):
     # above 1%, the row is marked as measured under contention.
     steal=$(echo "$steal_before $(steal_jiffies "$(cores "$count")")" |
@@ -133,10 +146,10 @@ for order in $orders; do
     slow=$(cut -d' ' -f1 "$scratch/slow" | median)
     warm=$(median <"$scratch/warm")
     printed=$(cut -d' ' -f2 "$scratch/plain" | median)
-    printf '| %s | %s | %s (%s, %s) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s to %s, steal %s%%%s |\n' "$order" "$count" \
+    printf '| %s | %s | %s (%s, %s) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s to %s, steal %s%%%s |\n' "$order" "$count" \
       "$span" "$(cut -d' ' -f1 "$scratch/plain" | spread)" "$(wc -l <"$scratch/plain")" "$slow" "$warm" \
       "$(ratio "$span" "$warm")" "$printed" "$(ratio "$printed" "$span")" "$serial" "$(ratio "$serial" "$span")" \
-      "${dgesv:--}" "$(ratio "$span" "${dgesv:--}")" "$load_before" "$(load_average)" "$steal" "$contention" |
+      "${dgesv:--}" "$forced" "$(ratio "$span" "${best_dgesv:--}")" "$load_before" "$(load_average)" "$steal" "$contention" |
       tee -a "$scratch/table"
   done
 done
@@ -147,7 +160,8 @@ done
   echo "Each stripegauss figure is the median over the rounds' launches (their range and count in brackets; a launch"
   echo "that drew a singular system is not counted); \"warm trial\" is the median of the rounds' bench processes, each"
   echo "the best of 3 trials. \"speed-up\" is singlegauss's launch (median; its printed time is its solve) over the"
-  echo "launch span; dgesv is the median of as many trials on the same system kind (the programs' test system)."
+  echo "launch span; dgesv is the median of as many trials on the same system kind (the programs' test system),"
+  echo "with the kernel OpenBLAS picks and with the one forced; the span is compared with the faster."
   echo "The load is the whole machine's; steal is the share of the run's own cores that the host gave to others"
   echo "during the row (above 1%: marked contended, to be measured again)."
   echo
