@@ -4,7 +4,8 @@
 // The block elimination's shape: the engine's own, which both drivers read
 // too (the serial solve and its set-up pass kGroupBlocks, the stripes size
 // their groups from kEliminationBlock and kGroupBlocks and count their block
-// ends), and which the tests and benches use to reach its edges; and two ways
+// ends, the progress line waits for a few groups' steps in its time before it
+// fits one), and which the tests and benches use to reach its edges; and two ways
 // into the engine for the solve bench alone, which times a group's end
 // apart (bench/results.md has the measurements behind the values).
 
