@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -432,6 +434,31 @@ TEST_P(HangUpTest, ClosedTerminalEndsEveryProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, HangUpTest, WaitingPlaces, WaitingPlaceName);
+
+// scripts/run.sh, as users start stripegauss: Ctrl-C ends it by SIGINT, as
+// the shell's convention has it, whatever status the launcher gives (Hydra's
+// 130 or 0, Open MPI's 1). It starts build/'s programs, so only that build's
+// suite runs it; it sets up and builds first, which takes a while.
+TEST(RunScriptTest, CtrlCEndsItBySigint) {
+  constexpr double kScriptStartLimit = 4 * kWaitLimit;
+  char pStarted[PATH_MAX], pThisBuild[PATH_MAX];
+  if (realpath(RUN_SCRIPT_STRIPEGAUSS, pStarted) == nullptr || realpath(STRIPEGAUSS, pThisBuild) == nullptr ||
+      strcmp(pStarted, pThisBuild) != 0)
+    GTEST_SKIP() << "scripts/run.sh starts " << RUN_SCRIPT_STRIPEGAUSS << ", not this build's " << STRIPEGAUSS;
+  TerminalRun Run = StartOnTerminal({"/bin/bash", RUN_SCRIPT, "stripegauss", "2"});
+  std::vector<pid_t> Ranks = RanksOf(Run.Child, STRIPEGAUSS, 2, kScriptStartLimit);
+  std::vector<pid_t> Tree = DescendantsOf(Run.Child);
+  const bool Waiting =
+      !Ranks.empty() && Run.ReadUntil(kParallelPrompt, kWaitLimit) && Run.WaitUntilReading(Ranks[0], kWaitLimit);
+  int Status = -1;
+  if (Waiting && write(Run.Master, "\x03", 1) == 1) Status = Run.Wait(kWaitLimit);
+  std::vector<pid_t> Left = LeftBehind(Tree);
+  Run.Close();
+
+  ASSERT_TRUE(Waiting) << "the root did not wait for the terminal; it printed: " << Run.Output;
+  EXPECT_EQ(Status, 128 + SIGINT) << Run.Output;
+  EXPECT_TRUE(Left.empty()) << "left running:" << PidList(Left);
+}
 
 // A process started on the terminal itself, without the launcher, as a run
 // of its own: the terminal closed in the middle of its solve, which neither
