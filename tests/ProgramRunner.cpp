@@ -65,8 +65,8 @@ bool ReadOutputUntil(StartedProgram& Started, std::string* pOutput, const std::s
       Seconds);
 }
 
-ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds) {
-  SendInput(Started, "");
+ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds, bool KeepInputOpen) {
+  if (!KeepInputOpen) SendInput(Started, "");
   const pid_t Child = Started.Child;
   ProgramRun Run;
   auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(TimeoutSeconds);
@@ -108,6 +108,7 @@ ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds) {
       waitpid(Child, &Status, 0);
     }
   }
+  SendInput(Started, "");
   if (!Run.TimedOut && WIFEXITED(Status)) Run.ExitStatus = WEXITSTATUS(Status);
   if (!Run.TimedOut && WIFSIGNALED(Status)) Run.Signal = WTERMSIG(Status);
   return Run;

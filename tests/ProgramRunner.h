@@ -46,10 +46,11 @@ void SendInput(StartedProgram& Started, const std::string& Input);
 bool ReadOutputUntil(StartedProgram& Started, std::string* pOutput, const std::string& Text, double Seconds);
 
 // Collects the output of a started program until it has ended; its input
-// is closed first, if it is still open. A run that outlives TimeoutSeconds
-// is killed, its whole process group with it; what is left of the group
-// after a run that ended in time is the caller's.
-ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds);
+// is closed first, if it is still open, or where KeepInputOpen once it has
+// ended. A run that outlives TimeoutSeconds is killed, its whole process
+// group with it; what is left of the group after a run that ended in time is
+// the caller's.
+ProgramRun FinishProgram(StartedProgram& Started, double TimeoutSeconds, bool KeepInputOpen = false);
 
 // StartProgram, then FinishProgram; then ends whatever is left of the group.
 ProgramRun RunProgram(const std::vector<std::string>& Arguments, const std::string& Input, double TimeoutSeconds = 60,

@@ -124,9 +124,13 @@ INSTANTIATE_TEST_SUITE_P(Launcher, KilledProcessTest, testing::Values(0, 1, 2),
 // error and ends with 128 + its number. A signalled rank's own ending is
 // read through a program around it. The launcher's status is its own doing:
 // MPICH's passes a signal to itself on to every rank and returns 128 + it,
-// or 9 where it has killed the ranks left once one ended, or now and then 0
-// (a race of its own); Open MPI's returns the first failed rank's status,
-// and 1 for any signal to itself, after which it ends every rank with SIGTERM.
+// or 9 where it has killed a rank left once one ended without MPI_Finalize,
+// or 0 where it had not yet collected any rank's status by then (it counts
+// those collected later as 0); Open MPI's returns the first failed rank's
+// status, and 1 for any signal to itself, after which it ends every rank with
+// SIGTERM. The launcher's input stays open until it has ended: closed beside
+// the signal, its end would reach the root too, at the prompt and in the key
+// wait a second ending that may come before the signal's.
 
 struct SignalCase {
   const char* pName;
@@ -186,7 +190,7 @@ TEST_P(SignalTest, EachSignalledRankSaysSoAndEndsWith128PlusTheSignal) {
              IsBlockedReading(Ranks[0], STDIN_FILENO);
   }
   bool Sent = Placed && kill(Case.Target >= 0 ? Ranks[Case.Target] : Started.Child, Case.Signal) == 0;
-  ProgramRun Run = FinishProgram(Started, kWaitLimit);
+  ProgramRun Run = FinishProgram(Started, kWaitLimit, true);
   std::vector<pid_t> Left = LeftBehind(Tree);
   kill(-Started.Child, SIGKILL);
   std::ifstream File(Scratch.Path + "/status");
@@ -201,12 +205,9 @@ TEST_P(SignalTest, EachSignalledRankSaysSoAndEndsWith128PlusTheSignal) {
     EXPECT_EQ(RankStatus, "exit " + std::to_string(128 + Case.Signal) + "\n") << Run.Errors;
     EXPECT_NE(Run.Errors.find("Rank " + std::to_string(Case.Target) + " " + Case.pLine + "\n"), std::string::npos)
         << Run.Errors;
-  } else if (!IsOpenMpi && Case.Phase == SignalCase::kInTheSolve) {
+  } else if (!IsOpenMpi) {
     // MPICH's launcher passes the signal on to every rank, and may end
-    // those that have not yet spoken once one has ended. In the key wait it
-    // may end the root's input first, which ends the wait as a key does; at
-    // the prompt, under load, it returned 1 to 3 and passed no line on in 3
-    // of 30 runs, a rank perhaps still starting MPI: not asked there.
+    // those that have not yet spoken once one has ended.
     EXPECT_NE(Run.Errors.find(Case.pLine), std::string::npos) << Run.Errors;
   } else if (Case.Phase == SignalCase::kInTheSolve) {
     // Open MPI's ends every rank with SIGTERM, whatever it got, after it
@@ -216,7 +217,7 @@ TEST_P(SignalTest, EachSignalledRankSaysSoAndEndsWith128PlusTheSignal) {
   }
   if (IsOpenMpi) {
     EXPECT_EQ(Run.ExitStatus, Case.Target >= 0 ? 128 + Case.Signal : 1);
-  } else if (Case.Target >= 0 || Case.Phase != SignalCase::kAtThePrompt) {
+  } else {
     EXPECT_TRUE(Run.ExitStatus < 1 || Run.ExitStatus > 3) << "status " << Run.ExitStatus;
   }
 }
