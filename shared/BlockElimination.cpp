@@ -86,9 +86,8 @@ static void EndBlock(EliminationRows* pElimination, int FirstIter, int IterEnd) 
     UpdateColumnsRightOfGroup(pElimination, GroupStart, IterEnd, Size);
     return;
   }
-  // The next group runs in the work memory of the one before this (whose
-  // copies caught up with the packed rows of the one before it, WorkOf),
-  // and takes in its pivot rows where that one's copies were.
+  // The next group runs in the work memory of the one before this, and
+  // takes in its pivot rows where that one's copies were.
   FinishBlockEnd(pElimination);
   UpdateColumnsRightOfGroup(pElimination, GroupStart, IterEnd, NextGroupEnd(pElimination, GroupStart));
   const int SweepStart = NextGroupEnd(pElimination, GroupStart);

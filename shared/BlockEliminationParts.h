@@ -113,13 +113,7 @@ inline RowRange RemainingRange(const EliminationRows* pElimination) {
   return Count == 0 ? RowRange{0, 0} : RowRange{pElimination->pRemaining[0], pElimination->pRemaining[Count - 1] + 1};
 }
 
-// The work memory of the group of Iter. A stripe's groups take turns: a
-// group's update of the columns right of the next group's runs while the
-// next group goes on in the other memory. The group after that comes back to
-// the first memory while the copies of the group before it still catch up
-// with that memory's packed rows right of their own group's end, which it
-// leaves alone until its own end: before then it writes only its multipliers
-// and its packed rows inside its group, of lower strips.
+// The work memory of the group of Iter.
 inline double* WorkOf(const EliminationRows* pElimination, int Iter) {
   return pElimination->ppWork[pElimination->Schedule == kBlockEndSpread ? Iter / GroupLength(pElimination) % 2 : 0];
 }
@@ -231,11 +225,12 @@ void PackPivotRow(EliminationRows* pElimination, int GroupStart, int Slot, const
                   int EndColumn);
 // The update of the group's iterations GroupStart ... IterEnd-1 on the
 // columns from the group's end up to EndColumn, in the remaining rows, and
-// first in the group's pivot rows (CompleteGroupPivotColumns).
+// first in the group's pivot rows: their catch-up on all the columns right
+// of the group (a stripe's copies, from its third group on), then their
+// completion up to EndColumn.
 void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int EndColumn);
-// The group's pivot rows of iterations GroupStart ... IterEnd-1 brought up to
-// date (a stripe's copies from its third group on first catch up with the
-// spread update of the group before) and packed on the columns FirstColumn ... EndColumn-1
+// The group's pivot rows of iterations GroupStart ... IterEnd-1, caught up,
+// brought up to date and packed on the columns FirstColumn ... EndColumn-1
 // right of the group (FirstColumn - GroupStart a multiple of
 // kPackedColumns), and a stripe's own ones put back in place there.
 void CompleteGroupPivotColumns(EliminationRows* pElimination, int GroupStart, int IterEnd, int FirstColumn,

@@ -63,21 +63,19 @@ static void FindGroupPivotRows(const EliminationRows* pElimination, int GroupSta
 
 // A stripe's copies of the pivot rows of the group's iterations GroupStart
 // ... IterEnd-1, pRows[Slot] each, get the spread update of the group
-// before on the columns FirstColumn ... EndColumn-1 from the edge they carry
-// on (CopyOutPivotRow), in tiles of rows over the sweep's tiles of columns
-// from GroupEnd on, where the edges lie.
+// before on the columns from the edge they carry on (CopyOutPivotRow), in
+// tiles of rows over the sweep's panels of columns from GroupEnd on.
 static void CatchUpCarriedRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd,
-                               int FirstColumn, int EndColumn, double* const* ppRows) {
-  const int PreviousStart = GroupStart - GroupLength(pElimination);
+                               double* const* ppRows) {
+  const int Size = pElimination->Size, PreviousStart = GroupStart - GroupLength(pElimination);
   const BlockUpdates Updates{PreviousStart, 0, GroupLength(pElimination)};
   double* ppTile[kTileRows];
   const double* ppMultipliers[kTileRows];
-  for (int Edge = GroupEnd + (FirstColumn - GroupEnd) / kSweepColumns * kSweepColumns; Edge < EndColumn;
-       Edge += kSweepColumns) {
-    const int Column = std::max(Edge, FirstColumn), Width = std::min(Edge + kSweepColumns, EndColumn) - Column;
+  for (int Column = GroupEnd; Column < Size; Column += kSweepColumns) {
+    const int Width = std::min(kSweepColumns, Size - Column);
     int Found = 0;
     for (int Slot = 0; Slot < IterEnd - GroupStart; Slot++) {
-      if (ppRows[Slot][PreviousStart - 1] > Edge) continue;
+      if (ppRows[Slot][PreviousStart - 1] > Column) continue;
       ppTile[Found] = ppRows[Slot];
       ppMultipliers[Found++] = ppRows[Slot] + PreviousStart;
       if (Found == pElimination->TileRows) {
@@ -118,9 +116,6 @@ void CompleteGroupPivotColumns(EliminationRows* pElimination, int GroupStart, in
   if (FirstColumn >= EndColumn) return;
   GroupPivotRows Pivots;
   LocateGroupPivotRows(pElimination, GroupStart, IterEnd, &Pivots);
-  if (CarriesSweepEdge(pElimination, GroupStart))
-    CatchUpCarriedRows(pElimination, GroupStart, IterEnd, BoundsOf(pElimination, GroupStart).GroupEnd, FirstColumn,
-                       EndColumn, Pivots.ppRows);
   CompleteGroupPivotRows(pElimination, GroupStart, IterEnd, FirstColumn, EndColumn, Pivots.ppRows,
                          Pivots.ppMultipliers);
   if (pElimination->Schedule == kBlockEndGrouped) return;
@@ -142,11 +137,18 @@ void UpdateRemainingRowsOfGroup(EliminationRows* pElimination, int GroupStart, i
 
 // The update of the group's iterations GroupStart ... IterEnd-1 on the
 // columns from the group's end up to EndColumn, in the remaining rows, and
-// first in the group's pivot rows (CompleteGroupPivotColumns).
+// first in the group's pivot rows: a stripe's copies catch up on all their
+// columns with the spread update of the group before (whose work memory the
+// next group takes), and all of them are completed up to EndColumn.
 void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int EndColumn) {
   if (IterEnd == GroupStart) return;
   const int GroupEnd = BoundsOf(pElimination, GroupStart).GroupEnd;
   if (GroupEnd == pElimination->Size) return;
+  if (CarriesSweepEdge(pElimination, GroupStart)) {
+    GroupPivotRows Pivots;
+    LocateGroupPivotRows(pElimination, GroupStart, IterEnd, &Pivots);
+    CatchUpCarriedRows(pElimination, GroupStart, IterEnd, GroupEnd, Pivots.ppRows);
+  }
   CompleteGroupPivotColumns(pElimination, GroupStart, IterEnd, GroupEnd, EndColumn);
   UpdateRemainingRowsOfGroup(pElimination, GroupStart, IterEnd, GroupEnd, EndColumn);
 }
