@@ -9,8 +9,9 @@ bool EndsBlock(int Iter, int Size) { return (Iter + 1) % kEliminationBlock == 0 
 double EliminationBytes(int RowCount, int Size, BlockEndSchedule Schedule, int GroupBlocks) {
   const int Group = GroupBlocks * kEliminationBlock;
   const bool Spread = Schedule == kBlockEndSpread;
-  return sizeof(double) * ((Spread ? 2.0 : 1.0) * WorkLength(RowCount, Size, Group) +
-                           static_cast<double>(RowCount) * kPanelColumns + (Spread ? 2.0 * Group * (Size + 1) : 0.0)) +
+  return sizeof(double) *
+             ((Spread ? 2.0 : 1.0) * WorkLength(RowCount, Size, Group) + static_cast<double>(RowCount) * kPanelColumns +
+              (Spread ? static_cast<double>(Group) * (Size + 1) : 0.0)) +
          sizeof(int) * (Spread ? 2.0 : 1.0) * RowCount;
 }
 
@@ -47,14 +48,15 @@ bool StartElimination(EliminationRows* pElimination, double* pRows, double* pRhs
                                   nullptr,
                                   0,
                                   nullptr,
-                                  TrailingSweep{0, 0, Size, 0, 0, 0, 0, Size, {}},
+                                  TrailingSweep{0, 0, Size, 0, 0, 0, 0, {}},
                                   Size};
   const long long Length = WorkLength(RowCount, Size, GroupLength(pElimination));
   const bool Spread = Schedule == kBlockEndSpread;
   pElimination->ppWork[0] = new (std::nothrow) double[Length];
   if (Spread) {
     pElimination->ppWork[1] = new (std::nothrow) double[Length];
-    pElimination->pPivotRows = new (std::nothrow) double[2LL * GroupLength(pElimination) * (Size + 1)];
+    pElimination->pPivotRows =
+        new (std::nothrow) double[static_cast<long long>(GroupLength(pElimination)) * (Size + 1)];
     pElimination->pUnswept = new (std::nothrow) int[RowCount];
   }
   pElimination->pPanel = new (std::nothrow) double[static_cast<long long>(RowCount) * kPanelColumns];
@@ -86,13 +88,11 @@ static void EndBlock(EliminationRows* pElimination, int FirstIter, int IterEnd) 
     UpdateColumnsRightOfGroup(pElimination, GroupStart, IterEnd, Size);
     return;
   }
-  // The next group runs in the work memory of the one before this, and
-  // takes in its pivot rows where that one's copies were.
+  // The next group runs in the work memory of the one before this.
   FinishBlockEnd(pElimination);
   UpdateColumnsRightOfGroup(pElimination, GroupStart, IterEnd, NextGroupEnd(pElimination, GroupStart));
-  const int SweepStart = NextGroupEnd(pElimination, GroupStart);
-  pElimination->Sweep =
-      TrailingSweep{GroupStart, IterEnd, SweepStart, 0, pElimination->RemainingCount, 0, 0, SweepStart, {}};
+  pElimination->Sweep = TrailingSweep{
+      GroupStart, IterEnd, NextGroupEnd(pElimination, GroupStart), 0, pElimination->RemainingCount, 0, 0, {}};
   std::copy(pElimination->pRemaining, pElimination->pRemaining + pElimination->RemainingCount, pElimination->pUnswept);
 }
 

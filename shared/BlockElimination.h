@@ -70,9 +70,7 @@ enum BlockEndSchedule {
 // Where a spread end-of-block update stands: the update of the block (and
 // group) FirstIter ... IterEnd-1 over the columns from Column on, done on the
 // panel of columns at Column (SweepPanelOf) in the remaining rows before
-// NextRow but the tile's, and in the tile's rows up to TileColumn. The
-// group's pivot rows are completed as it goes, a panel ahead of its tiles:
-// only the next group's columns need them at the group's end.
+// NextRow but the tile's, and in the tile's rows up to TileColumn.
 struct TrailingSweep {
   int FirstIter;
   int IterEnd;
@@ -81,7 +79,6 @@ struct TrailingSweep {
   int RowCount;   // of the rows it has not caught up with (pUnswept)
   int TileFound;  // rows of the tile on its way along the panel, 0 between tiles
   int TileColumn;
-  int CompletedEnd;  // the group's pivot rows are complete and packed up to here
   int pTileRows[kTileRows];
 };
 

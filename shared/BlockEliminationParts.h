@@ -225,16 +225,8 @@ void PackPivotRow(EliminationRows* pElimination, int GroupStart, int Slot, const
                   int EndColumn);
 // The update of the group's iterations GroupStart ... IterEnd-1 on the
 // columns from the group's end up to EndColumn, in the remaining rows, and
-// first in the group's pivot rows: their catch-up on all the columns right
-// of the group (a stripe's copies, from its third group on), then their
-// completion up to EndColumn.
+// first on all the columns right of the group in the group's pivot rows.
 void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int EndColumn);
-// The group's pivot rows of iterations GroupStart ... IterEnd-1, caught up,
-// brought up to date and packed on the columns FirstColumn ... EndColumn-1
-// right of the group (FirstColumn - GroupStart a multiple of
-// kPackedColumns), and a stripe's own ones put back in place there.
-void CompleteGroupPivotColumns(EliminationRows* pElimination, int GroupStart, int IterEnd, int FirstColumn,
-                               int EndColumn);
 
 // The spread sweep (BlockSpreadSweep.cpp).
 // Takes row Row, a remaining row, out of the spread update's rows, and
@@ -242,9 +234,6 @@ void CompleteGroupPivotColumns(EliminationRows* pElimination, int GroupStart, in
 // it has reached them all), a multiple of kSweepColumns from where the
 // update starts.
 int LeaveSweep(EliminationRows* pElimination, int Row);
-// The sweep's group's pivot rows completed on every column that they are
-// not yet (their packed rows there are read).
-void CompleteSweepPivots(EliminationRows* pElimination);
 void FinishBlockEnd(EliminationRows* pElimination);
 
 #endif

@@ -26,17 +26,17 @@ void PackPivotRow(EliminationRows* pElimination, int GroupStart, int Slot, const
 }
 
 // Gives the pivot rows of the group's iterations GroupStart ... IterEnd-1,
-// complete up to the group's end, the group's iterations before their own on
-// the columns FirstColumn ... EndColumn-1 right of the group, and packs them
-// there (FirstColumn - GroupStart a multiple of kPackedColumns). The row of the group's
+// complete up to GroupEnd, the group's iterations before their own on the
+// columns from GroupEnd on, and packs them there. The row of the group's
 // iteration GroupStart + Slot starts at ppRows[Slot], its multiplier of
 // iteration GroupStart + t at ppMultipliers[Slot][t]. Panel by panel of
 // columns, a tile of rows takes the iterations of the rows before the tile
 // together, then each row the iterations of the tile's rows before it.
-static void CompleteGroupPivotRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int FirstColumn,
-                                   int EndColumn, double* const* ppRows, const double* const* ppMultipliers) {
-  for (int Column = FirstColumn; Column < EndColumn; Column += kCompletionColumns) {
-    const int Width = std::min(kCompletionColumns, EndColumn - Column);
+static void CompleteGroupPivotRows(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd,
+                                   double* const* ppRows, const double* const* ppMultipliers) {
+  const int Size = pElimination->Size;
+  for (int Column = GroupEnd; Column < Size; Column += kCompletionColumns) {
+    const int Width = std::min(kCompletionColumns, Size - Column);
     for (int TileSlot = 0; TileSlot < IterEnd - GroupStart; TileSlot += pElimination->TileRows) {
       const int Found = std::min(pElimination->TileRows, IterEnd - GroupStart - TileSlot);
       if (TileSlot > 0)
@@ -87,42 +87,31 @@ static void CatchUpCarriedRows(EliminationRows* pElimination, int GroupStart, in
   }
 }
 
-// Where the group's pivot rows of iterations GroupStart ... IterEnd-1 are:
-// by slot, each row (ppRows), its multipliers of the group's iterations
-// (ppMultipliers), and this set's row of it (pRowOfSlot, -1 for those served
-// elsewhere). When grouped they are this set's own rows, in place; a stripe
-// completes the copies it took in.
-struct GroupPivotRows {
-  int pRowOfSlot[kGroupIterations];
+// The group's pivot rows right of the group, brought up to date and packed
+// (CompleteGroupPivotRows). When grouped they are this set's own rows, in
+// place; a stripe completes the copies it took in, and puts its own rows'
+// parts back in place.
+static void CompleteGroupPivots(EliminationRows* pElimination, int GroupStart, int IterEnd, int GroupEnd) {
+  const int Size = pElimination->Size;
+  if (GroupEnd == Size) return;
+  int RowOfSlot[kGroupIterations];
   double* ppRows[kGroupIterations];
   const double* ppMultipliers[kGroupIterations];
-};
-
-static void LocateGroupPivotRows(EliminationRows* pElimination, int GroupStart, int IterEnd, GroupPivotRows* pPivots) {
-  FindGroupPivotRows(pElimination, GroupStart, IterEnd, pPivots->pRowOfSlot);
+  FindGroupPivotRows(pElimination, GroupStart, IterEnd, RowOfSlot);
   const bool Grouped = pElimination->Schedule == kBlockEndGrouped;
   double* pWork = WorkOf(pElimination, GroupStart);
   for (int Slot = 0; Slot < IterEnd - GroupStart; Slot++) {
-    const int Row = pPivots->pRowOfSlot[Slot];
     // A stripe's copy holds its multipliers in the columns of the group.
-    pPivots->ppRows[Slot] = Grouped ? RowOf(pElimination, Row) : PivotRowSlot(pElimination, GroupStart + Slot);
-    pPivots->ppMultipliers[Slot] =
-        Grouped ? MultipliersOf(pElimination, pWork, Row) : pPivots->ppRows[Slot] + GroupStart;
+    ppRows[Slot] = Grouped ? RowOf(pElimination, RowOfSlot[Slot]) : PivotRowSlot(pElimination, GroupStart + Slot);
+    ppMultipliers[Slot] = Grouped ? MultipliersOf(pElimination, pWork, RowOfSlot[Slot]) : ppRows[Slot] + GroupStart;
   }
-}
-
-void CompleteGroupPivotColumns(EliminationRows* pElimination, int GroupStart, int IterEnd, int FirstColumn,
-                               int EndColumn) {
-  if (FirstColumn >= EndColumn) return;
-  GroupPivotRows Pivots;
-  LocateGroupPivotRows(pElimination, GroupStart, IterEnd, &Pivots);
-  CompleteGroupPivotRows(pElimination, GroupStart, IterEnd, FirstColumn, EndColumn, Pivots.ppRows,
-                         Pivots.ppMultipliers);
-  if (pElimination->Schedule == kBlockEndGrouped) return;
+  if (CarriesSweepEdge(pElimination, GroupStart))
+    CatchUpCarriedRows(pElimination, GroupStart, IterEnd, GroupEnd, ppRows);
+  CompleteGroupPivotRows(pElimination, GroupStart, IterEnd, GroupEnd, ppRows, ppMultipliers);
+  if (Grouped) return;
   for (int Slot = 0; Slot < IterEnd - GroupStart; Slot++)
-    if (Pivots.pRowOfSlot[Slot] != -1)
-      std::copy(Pivots.ppRows[Slot] + FirstColumn, Pivots.ppRows[Slot] + EndColumn,
-                RowOf(pElimination, Pivots.pRowOfSlot[Slot]) + FirstColumn);
+    if (RowOfSlot[Slot] != -1)
+      std::copy(ppRows[Slot] + GroupEnd, ppRows[Slot] + Size, RowOf(pElimination, RowOfSlot[Slot]) + GroupEnd);
 }
 
 void FillGroupWork(EliminationRows* pElimination, int GroupStart, double Value) {
@@ -137,18 +126,10 @@ void UpdateRemainingRowsOfGroup(EliminationRows* pElimination, int GroupStart, i
 
 // The update of the group's iterations GroupStart ... IterEnd-1 on the
 // columns from the group's end up to EndColumn, in the remaining rows, and
-// first in the group's pivot rows: a stripe's copies catch up on all their
-// columns with the spread update of the group before (whose work memory the
-// next group takes), and all of them are completed up to EndColumn.
+// first on all the columns right of the group in the group's pivot rows.
 void UpdateColumnsRightOfGroup(EliminationRows* pElimination, int GroupStart, int IterEnd, int EndColumn) {
   if (IterEnd == GroupStart) return;
   const int GroupEnd = BoundsOf(pElimination, GroupStart).GroupEnd;
-  if (GroupEnd == pElimination->Size) return;
-  if (CarriesSweepEdge(pElimination, GroupStart)) {
-    GroupPivotRows Pivots;
-    LocateGroupPivotRows(pElimination, GroupStart, IterEnd, &Pivots);
-    CatchUpCarriedRows(pElimination, GroupStart, IterEnd, GroupEnd, Pivots.ppRows);
-  }
-  CompleteGroupPivotColumns(pElimination, GroupStart, IterEnd, GroupEnd, EndColumn);
+  CompleteGroupPivots(pElimination, GroupStart, IterEnd, GroupEnd);
   UpdateRemainingRowsOfGroup(pElimination, GroupStart, IterEnd, GroupEnd, EndColumn);
 }

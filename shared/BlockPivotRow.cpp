@@ -19,22 +19,17 @@ void CompletePivotRow(EliminationRows* pElimination, int Iter, int PivotPos) {
   // slower than tiles of rows, while every stripe waits for the row.
   const TrailingSweep& Sweep = pElimination->Sweep;
   const int SweepEdge = LeaveSweep(pElimination, PivotPos);
-  if (CarriesSweepEdge(pElimination, Bounds.GroupStart)) {
+  if (CarriesSweepEdge(pElimination, Bounds.GroupStart))
     pElimination->OutgoingSweepEdge = SweepEdge;
-  } else {
-    if (SweepEdge < pElimination->Size) CompleteSweepPivots(pElimination);
+  else
     UpdateOneRow(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, PivotPos, SweepEdge,
                  pElimination->Size);
-  }
   UpdateOneRow(pElimination, {Bounds.GroupStart, Bounds.FirstIter - Bounds.GroupStart, Slot}, PivotPos, Bounds.StepEnd,
                Bounds.GroupEnd);
 }
 
 double* PivotRowSlot(const EliminationRows* pElimination, int Iter) {
-  // Two groups' slots: the group before completes its copies while this one
-  // takes in its rows.
-  return pElimination->pPivotRows +
-         static_cast<long long>(Iter % (2 * GroupLength(pElimination))) * (pElimination->Size + 1);
+  return pElimination->pPivotRows + static_cast<long long>(Iter % GroupLength(pElimination)) * (pElimination->Size + 1);
 }
 
 void CopyOutPivotRow(const EliminationRows* pElimination, int Iter, int PivotPos, double* pPivotRow) {

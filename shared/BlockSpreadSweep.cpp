@@ -24,54 +24,34 @@ static int NextUnsweptTile(const EliminationRows* pElimination, int* pNextRow, i
   return NextRowTile(pElimination, pElimination->pUnswept, pElimination->Sweep.RowCount, pNextRow, pTileRows);
 }
 
-// Completes the sweep's group's pivot rows on the next columns that they are
-// not complete on, up to EndColumn, as much as one step does.
-static void CompleteSweepPivotsStep(EliminationRows* pElimination, int EndColumn) {
-  TrailingSweep& Sweep = pElimination->Sweep;
-  const int StepEnd = std::min(Sweep.CompletedEnd + kCompletionColumns, EndColumn);
-  CompleteGroupPivotColumns(pElimination, Sweep.FirstIter, Sweep.IterEnd, Sweep.CompletedEnd, StepEnd);
-  Sweep.CompletedEnd = StepEnd;
-}
-
-void CompleteSweepPivots(EliminationRows* pElimination) {
-  while (pElimination->Sweep.CompletedEnd < pElimination->Size)
-    CompleteSweepPivotsStep(pElimination, pElimination->Size);
-}
-
 bool AdvanceBlockEnd(EliminationRows* pElimination) {
   TrailingSweep& Sweep = pElimination->Sweep;
   const int Size = pElimination->Size;
-  while (Sweep.Column < Size) {
-    const int PanelEnd = std::min(Sweep.Column + SweepPanelOf(pElimination), Size);
-    // The panel's tiles read the group's packed pivot rows there.
-    if (Sweep.CompletedEnd < PanelEnd) {
-      CompleteSweepPivotsStep(pElimination, PanelEnd);
-      return true;
-    }
+  while (Sweep.Column < Size && Sweep.TileFound == 0) {
+    Sweep.TileFound = NextUnsweptTile(pElimination, &Sweep.NextRow, Sweep.pTileRows);
+    Sweep.TileColumn = Sweep.Column;
     if (Sweep.TileFound == 0) {
-      Sweep.TileFound = NextUnsweptTile(pElimination, &Sweep.NextRow, Sweep.pTileRows);
-      Sweep.TileColumn = Sweep.Column;
-      if (Sweep.TileFound == 0) {
-        Sweep.Column += SweepPanelOf(pElimination);
-        Sweep.NextRow = 0;
-        continue;
-      }
+      Sweep.Column += SweepPanelOf(pElimination);
+      Sweep.NextRow = 0;
     }
-    const int Width = std::min(kSweepColumns, PanelEnd - Sweep.TileColumn);
-    if (Sweep.TileColumn + Width == PanelEnd) {
-      // The next tile's first columns come while this one ends the panel.
-      int Next = Sweep.NextRow, NextTileRows[kTileRows];
-      PrefetchRowTile(pElimination, NextTileRows, NextUnsweptTile(pElimination, &Next, NextTileRows), Sweep.Column,
-                      PanelEnd - Sweep.Column);
-    }
-    UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Sweep.pTileRows, Sweep.TileFound,
-                  Sweep.TileColumn, Width);
-    Sweep.TileColumn += Width;
-    if (Sweep.TileColumn == PanelEnd) Sweep.TileFound = 0;
-    return true;
   }
-  Sweep.Column = Size;
-  return false;
+  if (Sweep.Column >= Size) {
+    Sweep.Column = Size;
+    return false;
+  }
+  const int PanelEnd = std::min(Sweep.Column + SweepPanelOf(pElimination), Size);
+  const int Width = std::min(kSweepColumns, PanelEnd - Sweep.TileColumn);
+  if (Sweep.TileColumn + Width == PanelEnd) {
+    // The next tile's first columns come while this one ends the panel.
+    int Next = Sweep.NextRow, NextTileRows[kTileRows];
+    PrefetchRowTile(pElimination, NextTileRows, NextUnsweptTile(pElimination, &Next, NextTileRows), Sweep.Column,
+                    PanelEnd - Sweep.Column);
+  }
+  UpdateRowTile(pElimination, {Sweep.FirstIter, 0, Sweep.IterEnd - Sweep.FirstIter}, Sweep.pTileRows, Sweep.TileFound,
+                Sweep.TileColumn, Width);
+  Sweep.TileColumn += Width;
+  if (Sweep.TileColumn == PanelEnd) Sweep.TileFound = 0;
+  return true;
 }
 
 void FinishBlockEnd(EliminationRows* pElimination) {
