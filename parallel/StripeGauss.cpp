@@ -97,7 +97,11 @@ int main(int argc, char* argv[]) {
 
   StartOutput();
   if (!StartParallelProcess(&argc, &argv)) return 1;
-  if (ProcRank == 0) printf(" Parallel Gauss algorithm for solving linear systems\n");
+  if (ProcRank == 0) {
+    // The root writes the trace and the solution.
+    WidenOutputPipe();
+    printf(" Parallel Gauss algorithm for solving linear systems\n");
+  }
 
   SetupParallelRun(&pMatrix, &pVector, &pResult, &pProcRows, &pProcVector, &pProcResult, &Size, &RowNum);
   // A refused order leaves nothing allocated. The banner and the prompt have

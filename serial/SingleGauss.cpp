@@ -38,6 +38,7 @@ int main() {
   int Size;
 
   StartOutput();
+  WidenOutputPipe();
   CatchEndingSignals(nullptr, false);
   printf("Serial Gauss algorithm for solving linear systems\n");
   SetupSerialRun(&pMatrix, &pVector, &pResult, &Size);

@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <cerrno>
@@ -192,6 +193,16 @@ void StartOutput() {
   setvbuf(pPrinted, nullptr, Terminal ? _IOLBF : _IOFBF, BUFSIZ);
   // The GNU C library lets a program set stdout like any other variable.
   stdout = pPrinted;
+}
+
+void WidenOutputPipe() {
+  // The most an unprivileged process may ask for where the system keeps its
+  // default limit. With the default 64 KiB, writer and reader take turns at
+  // every piece: through MPICH's launcher the trace of order 16000 spent
+  // 4.6 to 5.5 s in its writes, with 1 MiB 3.8. Refused: as it was.
+  constexpr int kWidePipeBytes = 1 << 20;
+  const int Bytes = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+  if (Bytes > 0 && Bytes < kWidePipeBytes) fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kWidePipeBytes);
 }
 
 int CheckOutput() {

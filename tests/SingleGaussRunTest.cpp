@@ -2,6 +2,7 @@
 // cut short, and the key wait and Ctrl-C on a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -230,6 +231,19 @@ TEST(SingleGaussRun, EndsWhenTheReaderOfItsOutputLeaves) {
   ASSERT_FALSE(Run.TimedOut);
   EXPECT_EQ(Run.Output, "Serial Gauss algorithm for solving linear systems\n\nEnter size: Initial Matrix \n");
   EXPECT_EQ(Run.ExitStatus, 128 + SIGPIPE) << Run.Errors;
+}
+
+// A pipe on standard output is 1 MiB wide by the time the system is printed,
+// so that its reader takes the text in large pieces.
+TEST(SingleGaussRun, WidensAPipeOnItsOutputBeforePrinting) {
+  StartedProgram Started = StartProgram({Program});
+  SendInput(Started, "3\n");
+  std::string Output;
+  const bool Printed = ReadOutputUntil(Started, &Output, "Initial Matrix", 30);
+  const int PipeBytes = fcntl(Started.OutputPipe, F_GETPIPE_SZ);
+  ProgramRun Run = FinishProgram(Started, 30);
+  ASSERT_TRUE(Printed) << Output << Run.Output;
+  EXPECT_EQ(PipeBytes, 1 << 20);
 }
 
 // Standard output broken before the run, for an order that prints 325 KB,

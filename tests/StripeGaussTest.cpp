@@ -3,6 +3,7 @@
 // singlegauss, and every way a run ends before its solution.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <regex>
@@ -504,6 +505,37 @@ TEST(SingularSystemTest, EveryProcessStopsAtTheSameColumnWithStatus2) {
                               std::to_string(SingularColumnOf(Seed, Size)) + ".\n");
     AssertSameLines(Run.Output, ExpectedOutput(Seed, Size, 3));
   }
+}
+
+// ---------------------------------------------------------------------------
+// The root, which writes the trace, widens its pipe to MPICH's launcher to
+// 1 MiB before it prints; the others, which print nothing, keep theirs.
+
+// The capacity of the pipe that Process has as descriptor Fd; -1 where that
+// is no pipe or the process is gone.
+int PipeBytesOf(pid_t Process, int Fd) {
+  const std::string Path = "/proc/" + std::to_string(Process) + "/fd/" + std::to_string(Fd);
+  const int Descriptor = open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Descriptor < 0) return -1;
+  const int Bytes = fcntl(Descriptor, F_GETPIPE_SZ);
+  close(Descriptor);
+  return Bytes;
+}
+
+TEST(OutputPipeTest, OnlyTheRootWidensItsPipeToTheLauncher) {
+  StartedProgram Started = StartProgram(LaunchCommand(2, {STRIPEGAUSS}));
+  std::vector<pid_t> Ranks = RanksOf(Started.Child, STRIPEGAUSS, 2, kRunTimeLimit);
+  std::string Output;
+  const bool Prompted = !Ranks.empty() && ReadOutputUntil(Started, &Output, "vector: ", kRunTimeLimit);
+  std::vector<int> PipeBytes;
+  for (pid_t Rank : Ranks) PipeBytes.push_back(PipeBytesOf(Rank, STDOUT_FILENO));
+  SendInput(Started, "3\n");
+  ProgramRun Run = FinishProgram(Started, kRunTimeLimit);
+  ASSERT_TRUE(Prompted) << Output << Run.Output << Run.Errors;
+  if (PipeBytes[1] < 0) GTEST_SKIP() << "this launcher gives its processes no pipe as standard output";
+  EXPECT_EQ(PipeBytes[0], 1 << 20);
+  EXPECT_LT(PipeBytes[1], 1 << 20);
+  EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
 }
 
 // ---------------------------------------------------------------------------
