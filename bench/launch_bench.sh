@@ -5,7 +5,9 @@
 #   - stripegauss launched anew (`echo ORDER | mpiexec -n P stripegauss > FILE`),
 #     its solve's span taken by a probe preloaded through MPI's profiling
 #     interface (bench/SolveSpan.cpp: from the first pivot reduction to the end
-#     of back substitution) and its printed "Time of execution";
+#     of back substitution) and its printed "Time of execution", and the
+#     launcher carrying that launch's output alone from one process that only
+#     writes it (bench/CarryText.cpp), the floor under the trace's share;
 #   - the same launch with a root that takes LAUNCH_SLOW_SECONDS to generate
 #     the system while the others wait for the scatter (bench/SlowDraws.cpp);
 #   - parallel_solve_bench's warm trials on the same processes (the best of
@@ -41,7 +43,7 @@ forced_kernel=${LAUNCH_FORCED_KERNEL-$(grep -qw avx512f /proc/cpuinfo && echo Co
 
 source bench/common.sh
 source scripts/transport.sh
-build_solve_bench solve_bench parallel_solve_bench solve_span slow_draws stripegauss singlegauss
+build_solve_bench solve_bench parallel_solve_bench solve_span slow_draws carry_text stripegauss singlegauss
 transport=$(transport_environment mpich)
 # shellcheck disable=SC2086,SC2163
 [ -z "$transport" ] || export $transport
@@ -49,7 +51,7 @@ unset OPENBLAS_CORETYPE OPENBLAS_L2_SIZE
 pthread_openblas=/usr/lib/x86_64-linux-gnu/openblas-pthread
 scratch=$(mktemp -d)
 output=$(mktemp -p "$output_dir" launch.XXXXXX)
-trap 'rm -rf "$scratch" "$output"' EXIT
+trap 'rm -rf "$scratch" "$output" "$output.carried"' EXIT
 
 # The cores this shell may use, and the first COUNT of them as a list.
 allowed=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status | tr ',' '\n' |
@@ -68,17 +70,22 @@ steal_jiffies() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
 # One launch of stripegauss on COUNT processes at ORDER, with the probes
-# PRELOAD; appends "span printed" (seconds) to FILE, or nothing when the run
-# did not solve (a singular draw).
+# PRELOAD; appends "span printed carried" (seconds) to FILE, or nothing when
+# the run did not solve (a singular draw). Carried: the launcher passing the
+# launch's output on to the same destination from one process alone.
 launch_stripes() {
   local count=$1 order=$2 preload=$3 file=$4 status=0
   echo "$order" | env LD_PRELOAD="$preload" taskset -c "$(cores "$count")" \
     "$mpiexec" -n "$count" build-bench/parallel/stripegauss >"$output" 2>"$scratch/errors" || status=$?
-  local span printed
+  local span printed carried
   span=$(awk '/^solve-span/ { print $2 }' "$scratch/errors")
   printed=$(awk '/Time of execution/ { print $NF / 1000 }' "$output")
-  if [ "$status" -eq 0 ] && [ -n "$span" ] && [ -n "$printed" ]; then
-    echo "$span $printed" >>"$file"
+  taskset -c "$(cores "$count")" "$mpiexec" -n 1 build-bench/bench/carry_text "$output" >"$output.carried" \
+    2>"$scratch/carried" || true
+  rm -f "$output.carried"
+  carried=$(awk '/^carried / { print $(NF - 1) }' "$scratch/carried")
+  if [ "$status" -eq 0 ] && [ -n "$span" ] && [ -n "$printed" ] && [ -n "$carried" ]; then
+    echo "$span $printed $carried" >>"$file"
   else
     echo "  (order $order on $count: status $status, not counted)" >&2
   fi
@@ -94,8 +101,8 @@ launch_stripes() {
 } >"$scratch/head"
 cat "$scratch/head"
 
-printf '%s\n' "| N | P | launch span (s) | slow root (s) | warm trial (s) | launch / warm | printed (s) | printed / span | singlegauss (s) | speed-up | dgesv P threads (s) | dgesv, kernel forced (s) | span / faster dgesv | load, steal |" \
-  "|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|" >"$scratch/table"
+printf '%s\n' "| N | P | launch span (s) | slow root (s) | warm trial (s) | launch / warm | printed (s) | printed / span | singlegauss (s) | speed-up | dgesv P threads (s) | dgesv, kernel forced (s) | span / faster dgesv | carried alone (s) | printed / (span + carried) | load, steal |" \
+  "|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|" >"$scratch/table"
 for order in $orders; do
   : >"$scratch/serial"
   for _ in $(seq "$rounds"); do
@@ -146,10 +153,12 @@ for order in $orders; do
     slow=$(cut -d' ' -f1 "$scratch/slow" | median)
     warm=$(median <"$scratch/warm")
     printed=$(cut -d' ' -f2 "$scratch/plain" | median)
-    printf '| %s | %s | %s (%s, %s) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s to %s, steal %s%%%s |\n' "$order" "$count" \
+    carried=$(cut -d' ' -f3 "$scratch/plain" | median)
+    floor=$(awk -v s="$span" -v c="$carried" 'BEGIN { print (s == "-" || c == "-") ? "-" : s + c }')
+    printf '| %s | %s | %s (%s, %s) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s to %s, steal %s%%%s |\n' "$order" "$count" \
       "$span" "$(cut -d' ' -f1 "$scratch/plain" | spread)" "$(wc -l <"$scratch/plain")" "$slow" "$warm" \
       "$(ratio "$span" "$warm")" "$printed" "$(ratio "$printed" "$span")" "$serial" "$(ratio "$serial" "$span")" \
-      "${dgesv:--}" "$forced" "$(ratio "$span" "${best_dgesv:--}")" "$load_before" "$(load_average)" "$steal" "$contention" |
+      "${dgesv:--}" "$forced" "$(ratio "$span" "${best_dgesv:--}")" "$carried" "$(ratio "$printed" "$floor")" "$load_before" "$(load_average)" "$steal" "$contention" |
       tee -a "$scratch/table"
   done
 done
@@ -162,6 +171,9 @@ done
   echo "the best of 3 trials. \"speed-up\" is singlegauss's launch (median; its printed time is its solve) over the"
   echo "launch span; dgesv is the median of as many trials on the same system kind (the programs' test system),"
   echo "with the kernel OpenBLAS picks and with the one forced; the span is compared with the faster."
+  echo "\"carried alone\" is the launcher passing each launch's output on to the same destination from one"
+  echo "process that does nothing else (bench/CarryText.cpp; median): the floor under the trace's share of the"
+  echo "printed time, which the last ratio measures the printed time against."
   echo "The load is the whole machine's; steal is the share of the run's own cores that the host gave to others"
   echo "during the row (above 1%: marked contended, to be measured again)."
   echo

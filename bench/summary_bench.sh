@@ -78,13 +78,15 @@ section=$(mktemp)
   done
   # Fresh launches (section Launches): columns N, P, span, slow root, warm,
   # launch / warm, printed, printed / span, singlegauss, speed-up, dgesv, dgesv with
-  # the kernel forced, span / the faster dgesv.
+  # the kernel forced, span / the faster dgesv, carried alone, printed / (span +
+  # carried).
   awk -F'|' -v made="$(made launches)" '$2 ~ /^ [0-9]+ $/ && $3 ~ /^ [0-9]+ $/ {
       gsub(/ /, "", $2); gsub(/ /, "", $3)
       printf "| stripegauss launched, order %s, %s processes: solve span / warm trial | %s (span %s, slow root %s, warm %s s) | %s |\n", $2, $3, $7, $4, $5, $6, made
       printf "| stripegauss launched, order %s, %s processes: speed-up over singlegauss launched | %s | %s |\n", $2, $3, $11, made
       printf "| stripegauss launched, order %s, %s processes: solve span / dgesv on as many threads | %s (dgesv %s s, kernel forced %s s) | %s |\n", $2, $3, $14, $12, $13, made
       printf "| stripegauss launched, order %s, %s processes: printed time / solve span | %s (printed %s s) | %s |\n", $2, $3, $9, $8, made
+      printf "| stripegauss launched, order %s, %s processes: printed time / (solve span + the launcher carrying the output alone) | %s (carried alone %s s) | %s |\n", $2, $3, $16, $15, made
     }' <(sed -n '/^## Launches/,/^## /p' bench/results.md) | sed 's/  */ /g'
   # One column's collectives with the shipped settings (section Collectives).
   awk -F'|' -v made="$(made collectives)" '$3 ~ /shipped/ {
