@@ -247,7 +247,8 @@ TEST(SingleGaussRun, WidensAPipeOnItsOutputBeforePrinting) {
 }
 
 // Standard output broken before the run, for an order that prints 325 KB,
-// far more than 64 KiB and a pipe: status 3 and one line naming the cause.
+// far more than the 64 KiB that a file may take: status 3 and one line
+// naming the cause.
 // What reached a file is the dialogue's beginning, cut at the limit.
 class SingleGaussBrokenOutput : public testing::TestWithParam<BrokenOutput> {};
 

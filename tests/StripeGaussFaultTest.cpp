@@ -261,9 +261,9 @@ TEST(ClosedOutputTest, RunEndsWhenTheReaderLeaves) {
 
 // ---------------------------------------------------------------------------
 // The root's standard output broken before the run, the others' left to the
-// launcher, for an order whose trace is far more than 64 KiB and a pipe: the
-// root says why in one line, and every process ends with status 3. Each rank
-// leaves its status in a file once it has ended.
+// launcher, for an order whose trace is far more than the 64 KiB that a file
+// may take: the root says why in one line, and every process ends with
+// status 3. Each rank leaves its status in a file once it has ended.
 
 class BrokenOutputTest : public testing::TestWithParam<BrokenOutput> {};
 
