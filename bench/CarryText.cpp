@@ -31,9 +31,9 @@ int main(int argc, char* argv[]) {
   const size_t Bytes = static_cast<size_t>(Status.st_size);
   // Mapped and faulted in beforehand, so that the writes copy from memory as
   // the trace's do.
-  const char* pText = Bytes == 0 ? nullptr
-                                 : static_cast<const char*>(
-                                       mmap(nullptr, Bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, File, 0));
+  const char* pText =
+      Bytes == 0 ? nullptr
+                 : static_cast<const char*>(mmap(nullptr, Bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, File, 0));
   if (pText == MAP_FAILED) {
     perror(argv[1]);
     return 1;
@@ -42,7 +42,8 @@ int main(int argc, char* argv[]) {
   WidenOutputPipe();
   constexpr size_t kPieceBytes = size_t{4} << 20;
   const auto Start = std::chrono::steady_clock::now();
-  for (size_t Done = 0; Done < Bytes; Done += kPieceBytes) OutputLines(pText + Done, std::min(kPieceBytes, Bytes - Done));
+  for (size_t Done = 0; Done < Bytes; Done += kPieceBytes)
+    OutputLines(pText + Done, std::min(kPieceBytes, Bytes - Done));
   const int Error = CheckOutput();
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   if (Error != 0) {
