@@ -33,7 +33,7 @@ static int ListGrids(int ProcCount, int* pGridRows, int MaxCount) {
 }
 
 // One pdgesv per grid and block size; every process learns the fastest.
-static void TunePdgesv(const double* pColumnMajor, const double* pVector, double* pResult, int Size, int ProcCount,
+static void TunePdgesv(const double* pMatrix, const double* pVector, double* pResult, int Size, int ProcCount,
                        const int* pBlockSizes, int BlockSizeCount, int* pBestRows, int* pBestBlockSize) {
   int pGridRows[16] = {};
   int GridCount = ListGrids(ProcCount, pGridRows, 16);
@@ -42,8 +42,8 @@ static void TunePdgesv(const double* pColumnMajor, const double* pVector, double
   for (int g = 0; g < GridCount; g++) {
     for (int b = 0; b < BlockSizeCount; b++) {
       double SolveTime, MoveTime;
-      SolvePdgesv(pColumnMajor, pVector, pResult, Size, pGridRows[g], ProcCount / pGridRows[g], pBlockSizes[b],
-                  &SolveTime, &MoveTime);
+      SolvePdgesv(pMatrix, pVector, pResult, Size, pGridRows[g], ProcCount / pGridRows[g], pBlockSizes[b], &SolveTime,
+                  &MoveTime);
       if (SolveTime < BestTime) {
         BestTime = SolveTime;
         pBest[0] = pGridRows[g];
@@ -68,18 +68,15 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
   long long Count = static_cast<long long>(Size) * Size;
   double* pMatrix = nullptr;
   double* pVector = nullptr;
-  double* pColumnMajor = nullptr;
   double* pResult = nullptr;
   if (IsRoot) {
     pMatrix = new double[Count];
     pVector = new double[Size];
-    pColumnMajor = new double[Count];
     pResult = new double[Size];
     FillBenchSystem(pMatrix, pVector, Size, System);
-    CopyToColumnMajor(pMatrix, pColumnMajor, Size);
   }
   // Each system gets its own best grid and block size.
-  TunePdgesv(pColumnMajor, pVector, pResult, Size, ProcCount, pBlockSizes, BlockSizeCount, pGridRows, pBlockSize);
+  TunePdgesv(pMatrix, pVector, pResult, Size, ProcCount, pBlockSizes, BlockSizeCount, pGridRows, pBlockSize);
 
   // The root's plan holds for all.
   SolverTrials Pdgesv, Stripes;
@@ -92,7 +89,7 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
 
   for (int Trial = 0; Trial < std::max(Pdgesv.Count, Stripes.Count); Trial++) {
     if (Trial < Pdgesv.Count) {
-      int Info = SolvePdgesv(pColumnMajor, pVector, pResult, Size, *pGridRows, ProcCount / *pGridRows, *pBlockSize,
+      int Info = SolvePdgesv(pMatrix, pVector, pResult, Size, *pGridRows, ProcCount / *pGridRows, *pBlockSize,
                              &Pdgesv.pTimes[Trial], &Pdgesv.pMoveTimes[Trial]);
       if (IsRoot)
         KeepWorstResidual(&Pdgesv.Residual, Info == 0 ? ScaledResidual(pMatrix, pVector, pResult, Size) : NAN);
@@ -115,7 +112,6 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
   }
   delete[] pMatrix;
   delete[] pVector;
-  delete[] pColumnMajor;
   delete[] pResult;
 }
 

@@ -31,8 +31,12 @@ static int NewGrid(const char* pOrder, int Rows, int Cols) {
   return Context;
 }
 
-int SolvePdgesv(const double* pColumnMajor, const double* pVector, double* pResult, int Size, int GridRows,
-                int GridCols, int BlockSize, double* pSolveTime, double* pMoveTime) {
+// Columns of the root's row-major system that one redistribution moves, by
+// way of a column-major panel: the root needs no second copy of the system.
+constexpr int kPanelColumns = 512;
+
+int SolvePdgesv(const double* pMatrix, const double* pVector, double* pResult, int Size, int GridRows, int GridCols,
+                int BlockSize, double* pSolveTime, double* pMoveTime) {
   int ProcCount;
   MPI_Comm_size(MPI_COMM_WORLD, &ProcCount);
   // The redistribution runs over a context that holds every process.
@@ -51,18 +55,28 @@ int SolvePdgesv(const double* pColumnMajor, const double* pVector, double* pResu
   double* pLocalB = new double[static_cast<long long>(Leading) * std::max(1, LocalRhsCols)];
   int* pPivots = new int[LocalRows + BlockSize];
 
-  int pDescA[9], pDescB[9], pRootDescA[9], pRootDescB[9];
+  int pDescA[9], pDescB[9], pRootDescPanel[9], pRootDescB[9];
   SetDescriptor(pDescA, GridContext, Size, Size, BlockSize, BlockSize, Leading);
   SetDescriptor(pDescB, GridContext, Size, 1, BlockSize, BlockSize, Leading);
   bool IsRoot = RootContext >= 0;
-  SetDescriptor(pRootDescA, IsRoot ? RootContext : -1, Size, Size, std::max(1, Size), std::max(1, Size),
+  const int PanelColumns = std::max(1, std::min(kPanelColumns, Size));
+  SetDescriptor(pRootDescPanel, IsRoot ? RootContext : -1, Size, PanelColumns, std::max(1, Size), PanelColumns,
                 std::max(1, Size));
   SetDescriptor(pRootDescB, IsRoot ? RootContext : -1, Size, 1, std::max(1, Size), 1, std::max(1, Size));
+  double* pPanel = IsRoot ? new double[static_cast<long long>(std::max(1, Size)) * PanelColumns] : nullptr;
 
-  // pdgemr2d only reads its source.
   MPI_Barrier(MPI_COMM_WORLD);
   double Start = MPI_Wtime();
-  Cpdgemr2d(Size, Size, const_cast<double*>(pColumnMajor), 1, 1, pRootDescA, pLocalA, 1, 1, pDescA, AllContext);
+  for (int First = 0; First < Size; First += PanelColumns) {
+    const int Columns = std::min(PanelColumns, Size - First);
+    if (IsRoot)
+      for (int Row = 0; Row < Size; Row++)
+        for (int Column = 0; Column < Columns; Column++)
+          pPanel[static_cast<long long>(Column) * Size + Row] =
+              pMatrix[static_cast<long long>(Row) * Size + First + Column];
+    Cpdgemr2d(Size, Columns, pPanel, 1, 1, pRootDescPanel, pLocalA, 1, First + 1, pDescA, AllContext);
+  }
+  // pdgemr2d only reads its source.
   Cpdgemr2d(Size, 1, const_cast<double*>(pVector), 1, 1, pRootDescB, pLocalB, 1, 1, pDescB, AllContext);
   MPI_Barrier(MPI_COMM_WORLD);
   double Distributed = MPI_Wtime();
@@ -76,6 +90,7 @@ int SolvePdgesv(const double* pColumnMajor, const double* pVector, double* pResu
   *pSolveTime = Solved - Distributed;
   *pMoveTime = (Distributed - Start) + (Collected - Solved);
 
+  delete[] pPanel;
   delete[] pLocalA;
   delete[] pLocalB;
   delete[] pPivots;
