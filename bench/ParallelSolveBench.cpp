@@ -2,12 +2,14 @@
 // ScaLAPACK's pdgesv on the same processes and the same systems; pdgesv gets
 // the best of every grid and a few block sizes, for each system.
 //   mpiexec.mpich -n P parallel_solve_bench [--orders 4000,8000] [--trials 3]
-//                 [--budget 120] [--nbs 32,64,128] [--breakdown 1]
+//                 [--budget 120] [--nbs 32,64,128] [--breakdown 1] [--stripes 0]
 // Writes data lines (SolveBenchCommon.h); bench/solve_table.awk renders them.
 // --breakdown 1: stripegauss alone, --trials times on each system, and the
 // parts of its fastest solve on every rank, as Markdown tables.
 // --budget as for solve_bench: seconds that the trials of one solver at one
 // order may take, predicted from its last median.
+// --stripes 0: pdgesv alone (for orders whose stripes would not fit beside
+// the root's copy of the system; a launch of stripegauss times those).
 #include <cblas.h>
 #include <mpi.h>
 
@@ -63,7 +65,7 @@ static TrialHistory pPdgesvHistory[2], pStripeHistory[2];
 
 // One order and one system: the trials of both solvers interleaved.
 static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, double Budget, const int* pBlockSizes,
-                        int BlockSizeCount, int* pGridRows, int* pBlockSize) {
+                        int BlockSizeCount, bool WithStripes, int* pGridRows, int* pBlockSize) {
   bool IsRoot = ProcRankOfBench == 0;
   long long Count = static_cast<long long>(Size) * Size;
   double* pMatrix = nullptr;
@@ -85,7 +87,7 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
   int pCounts[2] = {Pdgesv.Count, Stripes.Count};
   MPI_Bcast(pCounts, 2, MPI_INT, 0, MPI_COMM_WORLD);
   Pdgesv.Count = pCounts[0];
-  Stripes.Count = pCounts[1];
+  Stripes.Count = WithStripes ? pCounts[1] : 0;
 
   for (int Trial = 0; Trial < std::max(Pdgesv.Count, Stripes.Count); Trial++) {
     if (Trial < Pdgesv.Count) {
@@ -108,7 +110,9 @@ static void BenchSystem(int Size, int System, int ProcCount, int MaxTrials, doub
     snprintf(Grid, sizeof Grid, "%dx%d", *pGridRows, ProcCount / *pGridRows);
     double PdgesvMedian =
         ReportTrials(&pPdgesvHistory[System], "pdgesv", System, Size, ProcCount, Grid, *pBlockSize, &Pdgesv, true, 0.0);
-    ReportTrials(&pStripeHistory[System], "stripegauss", System, Size, ProcCount, "-", 0, &Stripes, true, PdgesvMedian);
+    if (WithStripes)
+      ReportTrials(&pStripeHistory[System], "stripegauss", System, Size, ProcCount, "-", 0, &Stripes, true,
+                   PdgesvMedian);
   }
   delete[] pMatrix;
   delete[] pVector;
@@ -195,6 +199,7 @@ int main(int ArgCount, char** pArgs) {
   int MaxTrials = IntOption(ArgCount, pArgs, "--trials", 3);
   double Budget = DoubleOption(ArgCount, pArgs, "--budget", 120.0);
   const bool Breakdown = IntOption(ArgCount, pArgs, "--breakdown", 0) != 0;
+  const bool WithStripes = IntOption(ArgCount, pArgs, "--stripes", 1) != 0;
   // One thread per process: P processes use P cores.
   openblas_set_num_threads(1);
   if (ProcRankOfBench == 0) {
@@ -224,10 +229,10 @@ int main(int ArgCount, char** pArgs) {
   }
   for (int o = 0; o < OrderCount; o++) {
     int GridRows, BlockSize;
-    BenchSystem(pOrders[o], kTestSystem, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
-                &BlockSize);
-    BenchSystem(pOrders[o], kDenseSystem, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, &GridRows,
-                &BlockSize);
+    BenchSystem(pOrders[o], kTestSystem, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, WithStripes,
+                &GridRows, &BlockSize);
+    BenchSystem(pOrders[o], kDenseSystem, ProcCount, MaxTrials, Budget, pBlockSizes, BlockSizeCount, WithStripes,
+                &GridRows, &BlockSize);
   }
   ReleaseBlacs();
   MPI_Finalize();
