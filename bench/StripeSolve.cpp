@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "ParallelRun.h"
@@ -35,6 +36,11 @@ void SolveStripes(const double* pMatrix, const double* pVector, double* pResult,
   double* pProcResult;
   int RowNum;
   AllocateParallelRun(&pRunMatrix, &pRunVector, &pRowResult, &pProcRows, &pProcVector, &pProcResult, &Size, &RowNum);
+  // Refused for memory (the root has said why), alike on every process.
+  if (Size < 0) {
+    MPI_Finalize();
+    exit(1);
+  }
   if (ProcRank == 0) {
     memcpy(pRunMatrix, pMatrix, sizeof(double) * Size * Size);
     memcpy(pRunVector, pVector, sizeof(double) * Size);
