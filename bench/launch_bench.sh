@@ -70,25 +70,31 @@ steal_jiffies() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
 # One launch of stripegauss on COUNT processes at ORDER, with the probes
-# PRELOAD; appends "span printed carried" (seconds) to FILE, or nothing when
-# the run did not solve (a singular draw). Carried: the launcher passing the
-# launch's output on to the same destination from one process alone.
+# PRELOAD; appends "span printed" (seconds) to FILE, or nothing when the run
+# did not solve (a singular draw).
 launch_stripes() {
   local count=$1 order=$2 preload=$3 file=$4 status=0
   echo "$order" | env LD_PRELOAD="$preload" taskset -c "$(cores "$count")" \
     "$mpiexec" -n "$count" build-bench/parallel/stripegauss >"$output" 2>"$scratch/errors" || status=$?
-  local span printed carried
+  local span printed
   span=$(awk '/^solve-span/ { print $2 }' "$scratch/errors")
   printed=$(awk '/Time of execution/ { print $NF / 1000 }' "$output")
-  taskset -c "$(cores "$count")" "$mpiexec" -n 1 build-bench/bench/carry_text "$output" >"$output.carried" \
-    2>"$scratch/carried" || true
-  rm -f "$output.carried"
-  carried=$(awk '/^carried / { print $(NF - 1) }' "$scratch/carried")
-  if [ "$status" -eq 0 ] && [ -n "$span" ] && [ -n "$printed" ] && [ -n "$carried" ]; then
-    echo "$span $printed $carried" >>"$file"
+  if [ "$status" -eq 0 ] && [ -n "$span" ] && [ -n "$printed" ]; then
+    echo "$span $printed" >>"$file"
   else
     echo "  (order $order on $count: status $status, not counted)" >&2
   fi
+}
+
+# The launcher passing the last launch's output on to the same destination
+# from one process alone, on the first COUNT cores; appends its seconds to
+# FILE.
+carry_output() {
+  local count=$1 file=$2
+  taskset -c "$(cores "$count")" "$mpiexec" -n 1 build-bench/bench/carry_text "$output" >"$output.carried" \
+    2>"$scratch/carried" || true
+  rm -f "$output.carried"
+  awk '/^carried / { print $(NF - 1) }' "$scratch/carried" >>"$file"
 }
 
 {
@@ -114,12 +120,14 @@ for order in $orders; do
   for count in $procs; do
     [ "$count" -le "$core_count" ] || continue
     : >"$scratch/plain"
+    : >"$scratch/carried-times"
     : >"$scratch/slow"
     : >"$scratch/warm"
     load_before=$(load_average)
     steal_before=$(steal_jiffies "$(cores "$count")")
     for _ in $(seq "$rounds"); do
       launch_stripes "$count" "$order" "$PWD/build-bench/bench/libsolve_span.so" "$scratch/plain"
+      carry_output "$count" "$scratch/carried-times"
       if [ "$slow_seconds" != 0 ]; then
         GAUSS_DRAW_NANOSECONDS=$(awk -v s="$slow_seconds" -v d="$draws" 'BEGIN { print s * 1e9 / d }') \
           launch_stripes "$count" "$order" "$PWD/build-bench/bench/libsolve_span.so:$PWD/build-bench/bench/libslow_draws.so" \
@@ -153,7 +161,7 @@ for order in $orders; do
     slow=$(cut -d' ' -f1 "$scratch/slow" | median)
     warm=$(median <"$scratch/warm")
     printed=$(cut -d' ' -f2 "$scratch/plain" | median)
-    carried=$(cut -d' ' -f3 "$scratch/plain" | median)
+    carried=$(median <"$scratch/carried-times")
     floor=$(awk -v s="$span" -v c="$carried" 'BEGIN { print (s == "-" || c == "-") ? "-" : s + c }')
     printf '| %s | %s | %s (%s, %s) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s to %s, steal %s%%%s |\n' "$order" "$count" \
       "$span" "$(cut -d' ' -f1 "$scratch/plain" | spread)" "$(wc -l <"$scratch/plain")" "$slow" "$warm" \

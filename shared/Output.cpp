@@ -196,13 +196,11 @@ void StartOutput() {
 }
 
 void WidenOutputPipe() {
-  // The most an unprivileged process may ask for where the system keeps its
-  // default limit. With the default 64 KiB, writer and reader take turns at
-  // every piece: through MPICH's launcher the trace of order 16000 spent
-  // 4.6 to 5.5 s in its writes, with 1 MiB 3.8. Refused: as it was.
-  constexpr int kWidePipeBytes = 1 << 20;
+  // With the default 64 KiB, writer and reader take turns at every piece:
+  // through MPICH's launcher the trace of order 16000 spent 4.6 to 5.5 s in
+  // its writes, with 1 MiB 3.8. Refused: as it was.
   const int Bytes = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
-  if (Bytes > 0 && Bytes < kWidePipeBytes) fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kWidePipeBytes);
+  if (Bytes > 0 && Bytes < kWideOutputPipeBytes) fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kWideOutputPipeBytes);
 }
 
 int CheckOutput() {

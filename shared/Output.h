@@ -51,10 +51,14 @@ void OutputLines(const char* pText, std::size_t Count);
 // first call in main, before anything is printed.
 void StartOutput();
 
-// Widens standard output, where it is a pipe narrower than 1 MiB, to 1 MiB:
-// for the one process that writes the bulk of the output, so that its reader
-// (a launcher, a pager) takes it in larger pieces. Anything else is left as
-// it is.
+// The most an unprivileged process may give a pipe where the system keeps
+// its default limit.
+constexpr int kWideOutputPipeBytes = 1 << 20;
+
+// Widens standard output, where it is a narrower pipe, to
+// kWideOutputPipeBytes: for the one process that writes the bulk of the
+// output, so that its reader (a launcher, a pager) takes it in larger pieces.
+// Anything else is left as it is.
 void WidenOutputPipe();
 
 // Flushes what printf holds and returns the error number of the first write

@@ -233,7 +233,7 @@ TEST(SingleGaussRun, EndsWhenTheReaderOfItsOutputLeaves) {
   EXPECT_EQ(Run.ExitStatus, 128 + SIGPIPE) << Run.Errors;
 }
 
-// A pipe on standard output is 1 MiB wide by the time the system is printed,
+// A pipe on standard output is widened by the time the system is printed,
 // so that its reader takes the text in large pieces.
 TEST(SingleGaussRun, WidensAPipeOnItsOutputBeforePrinting) {
   StartedProgram Started = StartProgram({Program});
@@ -243,7 +243,7 @@ TEST(SingleGaussRun, WidensAPipeOnItsOutputBeforePrinting) {
   const int PipeBytes = fcntl(Started.OutputPipe, F_GETPIPE_SZ);
   ProgramRun Run = FinishProgram(Started, 30);
   ASSERT_TRUE(Printed) << Output << Run.Output;
-  EXPECT_EQ(PipeBytes, 1 << 20);
+  EXPECT_EQ(PipeBytes, kWideOutputPipeBytes);
 }
 
 // Standard output broken before the run, for an order that prints 325 KB,

@@ -533,8 +533,8 @@ TEST(OutputPipeTest, OnlyTheRootWidensItsPipeToTheLauncher) {
   ProgramRun Run = FinishProgram(Started, kRunTimeLimit);
   ASSERT_TRUE(Prompted) << Output << Run.Output << Run.Errors;
   if (PipeBytes[1] < 0) GTEST_SKIP() << "this launcher gives its processes no pipe as standard output";
-  EXPECT_EQ(PipeBytes[0], 1 << 20);
-  EXPECT_LT(PipeBytes[1], 1 << 20);
+  EXPECT_EQ(PipeBytes[0], kWideOutputPipeBytes);
+  EXPECT_LT(PipeBytes[1], kWideOutputPipeBytes);
   EXPECT_EQ(Run.ExitStatus, 0) << Run.Errors;
 }
 
