@@ -197,8 +197,8 @@ void StartOutput() {
 
 void WidenOutputPipe() {
   // With the default 64 KiB, writer and reader take turns at every piece:
-  // through MPICH's launcher the trace of order 16000 spent 4.6 to 5.5 s in
-  // its writes, with 1 MiB 3.8. Refused: as it was.
+  // through MPICH's launcher, order 8000 on 8 processes printed 1.63 to
+  // 1.82 s, widened 1.33 to 1.36. Refused: as it was.
   const int Bytes = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
   if (Bytes > 0 && Bytes < kWideOutputPipeBytes) fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kWideOutputPipeBytes);
 }
