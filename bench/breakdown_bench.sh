@@ -4,7 +4,8 @@
 # rank (parallel_solve_bench --breakdown 1), beside singlegauss's solve alone,
 # the machine's own ceiling (P copies of singlegauss's solve at once: P x one
 # solve's time / the slowest copy's time when the P run together) and
-# ScaLAPACK's pdgesv on the same processes. Builds in build-bench/ as
+# ScaLAPACK's pdgesv on the same processes and OpenBLAS's dgesv on as many
+# threads (the one-machine reference, bench/common.sh). Builds in build-bench/ as
 # bench/solve_bench.sh does. The data of each order go to
 # build-bench/bench/breakdown-data/ORDER-pPROCS.tsv (a run replaces the files
 # of its own orders and process counts only, so these can be measured in
@@ -136,6 +137,17 @@ break_down() {
       print "stripe", label, $4 + 0, $1, $5, t[1], b[2] }' "$scratch/breakdown" >>"$file"
 }
 
+# dgesv on P threads, both systems, with the kernel OpenBLAS picks and with
+# the AVX-512 one forced: lines "threaded KERNEL SYSTEM N P BEST" of the data.
+beside_dgesv() {
+  local order=$1 p=$2 kernel
+  for kernel in "" $avx512_kernel; do
+    threaded_dgesv "$p" "$order" both "$trials" "$kernel" |
+      awk -F'\t' -v OFS='\t' '$1 == "fact" && $2 == "openblas_core" { core = $3 }
+        $1 == "row" && $2 == "dgesv" { print "threaded", core, $3, $4, $5, $9 }' >>"$file"
+  done
+}
+
 # pdgesv beside stripegauss on P processes, side by side in one run.
 beside_pdgesv() {
   local order=$1 p=$2
@@ -166,6 +178,7 @@ if [ "${BREAKDOWN_REPORT_ONLY:-0}" != 1 ]; then
       if [[ " $pdgesv_procs " == *" $p "* ]]; then
         with_load "pdgesv beside stripegauss, N $order, P $p" beside_pdgesv "$order" "$p"
       fi
+      with_load "dgesv on $p threads, N $order" beside_dgesv "$order" "$p"
     done
   done
 fi
@@ -197,7 +210,8 @@ rank_sums() {
 
 # The summary of all orders measured: one row per system, order, process
 # count and tree; the targets; the plot's data (DIR/scale_SYSTEM_ORDER.dat:
-# P, speed-up, ceiling, stripes' bound, pdgesv's speed-up).
+# P, speed-up, ceiling, stripes' bound, pdgesv's speed-up, and for the
+# summary stripegauss's time, dgesv's on P threads and its kernel).
 summarize() {
   awk -F'\t' -v plots="$1" '
     $1 == "alone" && (!(($3 "|" $2) in alone) || $4 < alone[$3 "|" $2]) { alone[$3 "|" $2] = $4 }
@@ -208,6 +222,7 @@ summarize() {
     }
     $1 == "row" && $2 == "pdgesv" { k = $3 "|" $4 "|" $5; pdgesv[k] = $9; grid[k] = $6 " NB " $7 }
     $1 == "row" && $2 == "stripegauss" { beside[$3 "|" $4 "|" $5] = $9 }
+    $1 == "threaded" { k = $3 "|" $4 "|" $5; if (!(k in dgesv) || $6 < dgesv[k]) { dgesv[k] = $6; dkernel[k] = $2 } }
     $1 == "sums" { k = $2 "|" $4 "|" $3 "|" $5; compute[k] = $6; waits[k] = $7; idle[k] = $8 }
     # The ceiling at Order, else at the largest smaller order measured.
     function ceiling_of(sys, n, p,   m, best) {
@@ -225,8 +240,8 @@ summarize() {
       return t
     }
     END {
-      print "| System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes\047 bound | Compute / singlegauss alone | Waits per column (us), idle of them | pdgesv best (s) | pdgesv grid, NB | stripegauss / pdgesv |"
-      print "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|"
+      print "| System | N | P | singlegauss alone (s) | stripegauss (s) | Speed-up | Ceiling | Speed-up / ceiling | Stripes\047 bound | Compute / singlegauss alone | Waits per column (us), idle of them | pdgesv best (s) | pdgesv grid, NB | stripegauss / pdgesv | dgesv on P threads (s), kernel | stripegauss / dgesv |"
+      print "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|"
       count = 0
       for (k in keys) order_of[++count] = k
       # Systems, then orders, then process counts.
@@ -247,16 +262,19 @@ summarize() {
           ptext = (label == "stripegauss" && k in pdgesv) ? sprintf("%.3f", pdgesv[k]) : "-"
           gtext = (label == "stripegauss" && k in pdgesv) ? grid[k] : "-"
           qtext = (label == "stripegauss" && k in pdgesv && k in beside) ? sprintf("%.2f", beside[k] / pdgesv[k]) : "-"
+          dtext = (label == "stripegauss" && k in dgesv) ? sprintf("%.3f, %s", dgesv[k], dkernel[k]) : "-"
+          rdtext = (label == "stripegauss" && k in dgesv) ? sprintf("%.2f", t / dgesv[k]) : "-"
           ktext = (label "|" k) in compute ? sprintf("%.2f", compute[label "|" k] / alone[sys "|" n]) : "-"
           wtext = (label "|" k) in waits ? sprintf("%.1f", 1e6 * waits[label "|" k] / (p * n)) : "-"
           if ((label "|" k) in waits) wtext = wtext (idle[label "|" k] == "-" ? ", -" : sprintf(", %.1f", 1e6 * idle[label "|" k] / (p * n)))
-          printf "| %s%s | %d | %d | %.3f | %.3f | %.2f | %s | %s | %.2f | %s | %s | %s | %s | %s |\n", sys,
+          printf "| %s%s | %d | %d | %.3f | %.3f | %.2f | %s | %s | %.2f | %s | %s | %s | %s | %s | %s | %s |\n", sys,
             label == "stripegauss" ? "" : " (" label ")", n, p, alone[sys "|" n], t, s, ctext, rtext, bound[k], ktext, wtext,
-            ptext, gtext, qtext
+            ptext, gtext, qtext, dtext, rdtext
           if (label == "stripegauss" && plots != "") {
             out = plots "/scale_" sys "_" n ".dat"
-            printf "%d %.4f %s %.4f %s\n", p, s, c == "" ? "NaN" : c, bound[k],
-              (k in pdgesv) ? sprintf("%.4f", alone[sys "|" n] / pdgesv[k]) : "NaN" > out
+            printf "%d %.4f %s %.4f %s %.4f %s %s\n", p, s, c == "" ? "NaN" : c, bound[k],
+              (k in pdgesv) ? sprintf("%.4f", alone[sys "|" n] / pdgesv[k]) : "NaN", t,
+              (k in dgesv) ? sprintf("%.4f", dgesv[k]) : "NaN", (k in dgesv) ? dkernel[k] : "-" > out
           }
         }
       }
@@ -280,7 +298,11 @@ summarize() {
           r = compute["stripegauss|" k] / alone[sys "|" n]
           at_most(sprintf("%s system, N %d, P %d: compute summed over the ranks / singlegauss alone %.2f <= 1.15", sys, n, p, r), r, 1.15)
         }
-        if ((p == 4 || p == 8) && (k in pdgesv) && (k in beside)) {
+        if (n == 16000 && (p == 8 || p == 15) && k in dgesv) {
+          r = fastest("stripegauss", k) / dgesv[k]
+          at_most(sprintf("%s system, N %d, P %d: stripegauss / dgesv on as many threads %.2f <= 1.3", sys, n, p, r), r, 1.3)
+        }
+        if ((p == 4 || p == 8 || (n >= 16000 && p == 15)) && (k in pdgesv) && (k in beside)) {
           r = beside[k] / pdgesv[k]; limit = n >= 16000 ? 1 : 1.1
           at_most(sprintf("%s system, N %d, P %d: stripegauss / pdgesv %.2f <= %s", sys, n, p, r, limit), r, limit)
         }
@@ -344,6 +366,9 @@ section=$(mktemp)
   echo "them: the time blocked in the elimination's collectives once the spread update was done."
   echo "pdgesv: its best trial on the best grid (every Pr x Pc = P) and block size of those tried, tuned on"
   echo "each system; stripegauss / pdgesv: the best trials of the two in the same run, side by side."
+  echo "dgesv on P threads: OpenBLAS's pthreads build on the first P cores, the best trial of the kernel it"
+  echo "picks and of the AVX-512 one forced (where the cores have it), the faster named; stripegauss / dgesv"
+  echo "takes stripegauss's best."
   echo
   echo "$summary"
   echo

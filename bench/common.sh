@@ -17,19 +17,43 @@ build_solve_bench() {
   mpiexec=$(cat build-bench/bench/mpiexec.txt)
 }
 
+# The first COUNT of the cores this shell may use (taskset's list, not the
+# machine's first cores), as a comma-separated list; all of them without COUNT.
+first_cores() {
+  awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status | tr ',' '\n' |
+    awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; c++) print c }' | head -n "${1:--0}" | paste -sd,
+}
+
 # The launcher's binding for P processes: MODE none leaves them unbound;
-# core binds rank i to the i-th core this shell may use (taskset's list, not
-# the machine's first cores).
+# core binds rank i to the i-th core this shell may use.
 launch_binding() {
   local mode=$1 count=$2
   if [ "$mode" != core ]; then
     echo "-bind-to none"
     return
   fi
-  local cores
-  cores=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status | tr ',' '\n' |
-    awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; c++) print c }' | head -n "$count" | paste -sd,)
-  echo "-bind-to user:$cores"
+  echo "-bind-to user:$(first_cores "$count")"
+}
+
+# The one-machine reference: OpenBLAS's pthreads build, whose dgesv runs on
+# several threads, with the kernel it picks and with the AVX-512 one forced
+# where the cores have it (its own pick there has been the AVX2 one).
+pthread_openblas=/usr/lib/x86_64-linux-gnu/openblas-pthread
+avx512_kernel=
+grep -qw avx512f /proc/cpuinfo && avx512_kernel=Cooperlake
+
+# dgesv on the first COUNT cores with as many threads, at ORDER on SYSTEMS
+# (test, dense or both), TRIALS trials each, with the OpenBLAS kernel KERNEL
+# (empty: its own pick): solve_bench's data lines. Says on standard error
+# which kernel ran, which may differ from the other builds'.
+threaded_dgesv() {
+  local count=$1 order=$2 systems=$3 trials=$4 kernel=$5 lines
+  lines=$(env LD_LIBRARY_PATH="$pthread_openblas" OPENBLAS_NUM_THREADS="$count" ${kernel:+OPENBLAS_CORETYPE=$kernel} \
+    taskset -c "$(first_cores "$count")" build-bench/bench/solve_bench --threads "$count" --orders "$order" \
+    --systems "$systems" --trials "$trials" --update-order 0)
+  awk -F'\t' -v c="$count" '$1 == "fact" && $2 == "openblas_core" { print "  (dgesv on " c " threads: OpenBLAS kernel " $3 ")" }' \
+    <<<"$lines" >&2
+  echo "$lines"
 }
 
 physical_cores() { lscpu -p=Core,Socket 2>/dev/null | grep -v '^#' | sort -u | wc -l; }

@@ -39,25 +39,20 @@ procs=${LAUNCH_PROCS:-4 8 15}
 rounds=${LAUNCH_ROUNDS:-3}
 slow_seconds=${LAUNCH_SLOW_SECONDS:-10}
 output_dir=${LAUNCH_OUTPUT:-/dev/shm}
-forced_kernel=${LAUNCH_FORCED_KERNEL-$(grep -qw avx512f /proc/cpuinfo && echo Cooperlake)}
 
 source bench/common.sh
+forced_kernel=${LAUNCH_FORCED_KERNEL-$avx512_kernel}
 source scripts/transport.sh
 build_solve_bench solve_bench parallel_solve_bench solve_span slow_draws carry_text stripegauss singlegauss
 transport=$(transport_environment mpich)
 # shellcheck disable=SC2086,SC2163
 [ -z "$transport" ] || export $transport
 unset OPENBLAS_CORETYPE OPENBLAS_L2_SIZE
-pthread_openblas=/usr/lib/x86_64-linux-gnu/openblas-pthread
 scratch=$(mktemp -d)
 output=$(mktemp -p "$output_dir" launch.XXXXXX)
 trap 'rm -rf "$scratch" "$output" "$output.carried"' EXIT
 
-# The cores this shell may use, and the first COUNT of them as a list.
-allowed=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status | tr ',' '\n' |
-  awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; c++) print c }')
-cores() { echo "$allowed" | head -n "$1" | paste -sd,; }
-core_count=$(echo "$allowed" | wc -l)
+core_count=$(first_cores | tr ',' '\n' | wc -l)
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 spread() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { if (NR) printf "%.3f-%.3f", lo, hi; else print "-" }'; }
@@ -74,7 +69,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) p
 # did not solve (a singular draw).
 launch_stripes() {
   local count=$1 order=$2 preload=$3 file=$4 status=0
-  echo "$order" | env LD_PRELOAD="$preload" taskset -c "$(cores "$count")" \
+  echo "$order" | env LD_PRELOAD="$preload" taskset -c "$(first_cores "$count")" \
     "$mpiexec" -n "$count" build-bench/parallel/stripegauss >"$output" 2>"$scratch/errors" || status=$?
   local span printed
   span=$(awk '/^solve-span/ { print $2 }' "$scratch/errors")
@@ -91,7 +86,7 @@ launch_stripes() {
 # FILE.
 carry_output() {
   local count=$1 file=$2
-  taskset -c "$(cores "$count")" "$mpiexec" -n 1 build-bench/bench/carry_text "$output" >"$output.carried" \
+  taskset -c "$(first_cores "$count")" "$mpiexec" -n 1 build-bench/bench/carry_text "$output" >"$output.carried" \
     2>"$scratch/carried" || true
   rm -f "$output.carried"
   awk '/^carried / { print $(NF - 1) }' "$scratch/carried" >>"$file"
@@ -101,7 +96,7 @@ carry_output() {
   echo "Run of $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD), by \`bash bench/launch_bench.sh\`"
   echo "(LAUNCH_ORDERS=\"$orders\" LAUNCH_PROCS=\"$procs\" LAUNCH_ROUNDS=$rounds LAUNCH_SLOW_SECONDS=$slow_seconds)."
   echo
-  echo "Machine: $(describe_machine); $core_count cores for the run (\`$(cores "$core_count")\`); load average"
+  echo "Machine: $(describe_machine); $core_count cores for the run (\`$(first_cores "$core_count")\`); load average"
   echo "$(load_average) before the run. MPICH with scripts/transport.sh's settings; output to a file in $output_dir."
   echo "OpenBLAS $(dpkg-query -W -f='${Version}' libopenblas0-pthread 2>/dev/null), pthreads build, with the kernel it picks and with ${forced_kernel:-no other} forced."
 } >"$scratch/head"
@@ -112,7 +107,7 @@ printf '%s\n' "| N | P | launch span (s) | slow root (s) | warm trial (s) | laun
 for order in $orders; do
   : >"$scratch/serial"
   for _ in $(seq "$rounds"); do
-    echo "$order" | taskset -c "$(cores 1)" build-bench/serial/singlegauss >"$output" 2>/dev/null &&
+    echo "$order" | taskset -c "$(first_cores 1)" build-bench/serial/singlegauss >"$output" 2>/dev/null &&
       awk '/^ Time: / { print $NF / 1e6 }' "$output" >>"$scratch/serial"
   done
   serial=$(median <"$scratch/serial")
@@ -124,7 +119,7 @@ for order in $orders; do
     : >"$scratch/slow"
     : >"$scratch/warm"
     load_before=$(load_average)
-    steal_before=$(steal_jiffies "$(cores "$count")")
+    steal_before=$(steal_jiffies "$(first_cores "$count")")
     for _ in $(seq "$rounds"); do
       launch_stripes "$count" "$order" "$PWD/build-bench/bench/libsolve_span.so" "$scratch/plain"
       carry_output "$count" "$scratch/carried-times"
@@ -133,20 +128,14 @@ for order in $orders; do
           launch_stripes "$count" "$order" "$PWD/build-bench/bench/libsolve_span.so:$PWD/build-bench/bench/libslow_draws.so" \
           "$scratch/slow"
       fi
-      OPENBLAS_NUM_THREADS=1 taskset -c "$(cores "$count")" "$mpiexec" -n "$count" \
+      OPENBLAS_NUM_THREADS=1 taskset -c "$(first_cores "$count")" "$mpiexec" -n "$count" \
         build-bench/bench/parallel_solve_bench --orders "$order" --trials 3 --breakdown 1 |
         sed -n 's/^test system.*best of [0-9]*, \([0-9.]*\) s (scatter and gather \([0-9.]*\) s).*/\1 \2/p' |
         awk '{ print $1 - $2 }' >>"$scratch/warm"
     done
     # dgesv on COUNT threads with kernel KERNEL (empty: its own pick): its median time.
     run_dgesv() {
-      env LD_LIBRARY_PATH="$pthread_openblas" OPENBLAS_NUM_THREADS="$count" ${1:+OPENBLAS_CORETYPE=$1} \
-        taskset -c "$(cores "$count")" build-bench/bench/solve_bench --threads "$count" --orders "$order" \
-        --systems test --trials "$rounds" --update-order 0 >"$scratch/dgesv"
-      # The kernel the pthreads build ran, which may differ from the other builds'.
-      awk -F'\t' '$1 == "fact" && $2 == "openblas_core" { print "  (dgesv on " c " threads: OpenBLAS kernel " $3 ")" }' \
-        c="$count" "$scratch/dgesv" >&2
-      awk -F'\t' '$1 == "row" && $2 == "dgesv" { print $10 }' "$scratch/dgesv"
+      threaded_dgesv "$count" "$order" test "$rounds" "$1" | awk -F'\t' '$1 == "row" && $2 == "dgesv" { print $10 }'
     }
     dgesv=$(run_dgesv "")
     forced=-
@@ -154,7 +143,7 @@ for order in $orders; do
     best_dgesv=$(printf '%s\n' "${dgesv:--}" "$forced" | grep -v '^-$' | sort -g | head -1)
     # The share of the run's cores that the host took for others (steal):
     # above 1%, the row is marked as measured under contention.
-    steal=$(echo "$steal_before $(steal_jiffies "$(cores "$count")")" |
+    steal=$(echo "$steal_before $(steal_jiffies "$(first_cores "$count")")" |
       awk '{ t = $4 - $2; printf "%.1f", (t > 0) ? 100 * ($3 - $1) / t : 0 }')
     contention=$(awk -v s="$steal" 'BEGIN { if (s + 0 > 1) print ", contended" }')
     span=$(cut -d' ' -f1 "$scratch/plain" | median)

@@ -3,7 +3,8 @@
 # top of bench/results.md: the serial solve against dgesv, stripegauss
 # against singlegauss beside the machine's ceiling and pdgesv, fresh launches
 # of stripegauss against its warm trials, singlegauss and dgesv on P
-# threads, one column's
+# threads, the warm stripes against dgesv on P threads at 16000 on both
+# systems, one column's
 # collectives against the shared-memory reference, and printing against
 # printf. Runs the benches that make them (each rewrites its own section):
 # bench/solve_bench.sh, bench/breakdown_bench.sh, bench/launch_bench.sh,
@@ -40,6 +41,12 @@ if [ "${SUMMARY_REPORT_ONLY:-0}" != 1 ]; then
   rm -rf build-bench/bench/breakdown-data
   step solve SOLVE_BENCH_ORDERS="4000 8000" SOLVE_BENCH_PAR_ORDERS=4000 SOLVE_BENCH_PROCS=1 bash bench/solve_bench.sh
   step scaling BREAKDOWN_ORDERS=8000 BREAKDOWN_PROCS="$procs" BREAKDOWN_PDGESV_PROCS="$procs" bash bench/breakdown_bench.sh
+  # Order 16000 on the process counts its targets name.
+  large_procs=$(for p in 8 15; do [ "$p" -le "$cores" ] && echo -n "$p "; done)
+  if [ -n "$large_procs" ]; then
+    step scaling-16000 BREAKDOWN_ORDERS=16000 BREAKDOWN_PROCS="${large_procs% }" \
+      BREAKDOWN_PDGESV_PROCS="${large_procs% }" bash bench/breakdown_bench.sh
+  fi
   step launches LAUNCH_ORDERS="8000 16000" LAUNCH_PROCS="$procs" bash bench/launch_bench.sh
   step collectives COLLECTIVE_PROCS="$procs" bash bench/collective_bench.sh
   step printing bash bench/format_bench.sh
@@ -66,15 +73,24 @@ section=$(mktemp)
     END { for (o in n) for (y in s) if (("singlegauss|" y "|" o) in t && ("dgesv|" y "|" o) in t)
             printf "| singlegauss / dgesv (one thread, OpenBLAS kernel %s), %s system, order %d | %.2f | %s |\n", kernel, y, o, t["singlegauss|" y "|" o] / t["dgesv|" y "|" o], made }' \
     build-bench/bench/solve-data/serial.tsv | sort -t'|' -k2
-  # stripegauss's speed-up, the ceiling and pdgesv, on OpenBLAS's own kernel (section Scaling).
-  for system in dense test; do
-    [ -f "build-bench/bench/breakdown-data/plots/scale_${system}_8000.dat" ] || continue
-    pdgesv_kernel=$(cat build-bench/bench/breakdown-data/*.tsv |
-      awk -F'\t' '$1 == "fact" && $2 == "openblas_core_pdgesv" { v = $3 } END { print v }')
-    awk -v y="$system" -v made="$(made scaling)" -v kernel="$pdgesv_kernel" '{
-      printf "| stripegauss over singlegauss, %s system, order 8000, %d processes | %.2f (ceiling %s, %.2f of it; stripes\047 bound %.2f; pdgesv %s, OpenBLAS kernel %s) | %s |\n",
-        y, $1, $2, $3, $3 == "NaN" ? 0 : $2 / $3, $4, $5 == "NaN" ? "-" : sprintf("%.2f", $5), kernel, made }' \
-      "build-bench/bench/breakdown-data/plots/scale_${system}_8000.dat"
+  # stripegauss's speed-up, the ceiling and pdgesv, on OpenBLAS's own kernel,
+  # and the stripes against dgesv on P threads (section Scaling): columns P,
+  # speed-up, ceiling, stripes' bound, pdgesv's speed-up, stripegauss's time,
+  # dgesv's and its kernel.
+  for order in 8000 16000; do
+    name=scaling
+    [ "$order" = 8000 ] || name=scaling-$order
+    for system in dense test; do
+      data=build-bench/bench/breakdown-data
+      [ -f "$data/plots/scale_${system}_$order.dat" ] || continue
+      pdgesv_kernel=$(awk -F'\t' '$1 == "fact" && $2 == "openblas_core_pdgesv" { v = $3 } END { print v }' "$data/$order"-*.tsv)
+      awk -v y="$system" -v n="$order" -v made="$(made "$name")" -v kernel="$pdgesv_kernel" '{
+        printf "| stripegauss over singlegauss, %s system, order %d, %d processes | %.2f (ceiling %s, %.2f of it; stripes\047 bound %.2f; pdgesv %s, OpenBLAS kernel %s) | %s |\n",
+          y, n, $1, $2, $3, $3 == "NaN" ? 0 : $2 / $3, $4, $5 == "NaN" ? "-" : sprintf("%.2f", $5), kernel, made
+        if ($7 != "NaN")
+          printf "| stripegauss (warm) / dgesv on as many threads, %s system, order %d, %d processes | %.2f (%.3f s against %.3f s, OpenBLAS kernel %s) | %s |\n",
+            y, n, $1, $6 / $7, $6, $7, $8, made }' "$data/plots/scale_${system}_$order.dat"
+    done
   done
   # Fresh launches (section Launches): columns N, P, span, slow root, warm,
   # launch / warm, printed, printed / span, singlegauss, speed-up, dgesv, dgesv with
