@@ -77,11 +77,15 @@ int ForcedGroupBlocks = 0;
 // (4 Size) of the work more for groups of G iterations (and as much again,
 // at most twice, for the spread update that had not reached them when they
 // went out), while an update of more iterations at once passes over the
-// rows fewer times: groups stay at the first cost at most 5% (bench/
-// results.md, "The engine's choices").
+// rows fewer times: groups stay at the first cost at most 5%, except that
+// two blocks are worth up to 10%, since a one-block group's update makes
+// only 2 x 64 flops per entry it loads and stores, which many processes
+// sharing the memory pay for (bench/results.md, "The engine's choices").
 static int StripeGroupBlocks(int Size) {
   if (ForcedGroupBlocks != 0) return ForcedGroupBlocks;
-  return std::max(1, std::min(kGroupBlocks, Size / (15 * ProcCount * kEliminationBlock)));
+  const int WithinFivePercent = Size / (15 * ProcCount * kEliminationBlock);
+  const bool TwoWithinTenPercent = WithinFivePercent >= 1;
+  return std::min(kGroupBlocks, std::max(WithinFivePercent, TwoWithinTenPercent ? 2 : 1));
 }
 
 double EliminationParallelBytes(int RowNum, int Size) {
