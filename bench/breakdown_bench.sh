@@ -164,7 +164,7 @@ if [ "${BREAKDOWN_REPORT_ONLY:-0}" != 1 ]; then
     : >"${file%.tsv}-breakdown.md"
     {
       printf 'fact\tstarted\t%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
-      printf 'fact\tcommit\t%s\n' "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')"
+      printf 'fact\tcommit\t%s\n' "$(commit_stamp)"
       printf 'fact\ttrials\t%s\n' "$trials"
       printf 'fact\tprocs\t%s\n' "$procs"
       printf 'fact\tpdgesv_procs\t%s\n' "$pdgesv_procs"

@@ -85,6 +85,13 @@ plot_stamp() {
 
 load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
+# The commit of the tree being measured, marked where its code differs from it
+# (what the benches themselves write, results.md and the plots, aside).
+commit_stamp() {
+  echo "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench ':!bench/results.md' \
+    ':!bench/*.png' 2>/dev/null || echo ' with uncommitted changes')"
+}
+
 # Puts the text in FILE into bench/results.md as its section "## TITLE": in
 # place of the one there (up to the next "## " heading), else at the end.
 write_section() {

@@ -56,7 +56,7 @@ if [ "${SOLVE_BENCH_REPORT_ONLY:-0}" != 1 ]; then
   run_fact load_before "$(load_average)"
   run_fact started "$(date -u '+%Y-%m-%d %H:%M UTC')"
   # The tree that was just built.
-  run_fact commit "$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- serial shared parallel bench 2>/dev/null || echo ' with uncommitted changes')"
+  run_fact commit "$(commit_stamp)"
   seconds_before=$SECONDS
 
   serial_command="build-bench/bench/solve_bench --orders $(comma $orders) --trials $trials --budget $budget"

@@ -84,8 +84,9 @@ int ForcedGroupBlocks = 0;
 static int StripeGroupBlocks(int Size) {
   if (ForcedGroupBlocks != 0) return ForcedGroupBlocks;
   const int WithinFivePercent = Size / (15 * ProcCount * kEliminationBlock);
-  const bool TwoWithinTenPercent = WithinFivePercent >= 1;
-  return std::min(kGroupBlocks, std::max(WithinFivePercent, TwoWithinTenPercent ? 2 : 1));
+  // Two blocks cost at most 10% wherever one costs at most 5%.
+  if (WithinFivePercent == 0) return 1;
+  return std::min(kGroupBlocks, std::max(2, WithinFivePercent));
 }
 
 double EliminationParallelBytes(int RowNum, int Size) {
